@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/RelaxedFloat.h"
+#include "engine/SyncNoteTable.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// The per-sample rotation chain. The processor owns one engine, prepares it, keeps its
+// 21 parameter copies current from any thread, and renders one copy of every block
+// through it on the audio thread.
+class EffectEngine
+{
+public:
+    EffectEngine();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead);
+
+    // Soft-clipped means over the even (left) and odd (right) channels at one sample.
+    // A one-channel block has no right side: there the one channel stands for both.
+    static float averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex);
+    static float averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex);
+
+    // The amount (0..1) of a bipolar mix value for the current rotation state: its sign
+    // picks the half cycle, its magnitude the depth at that half's centre.
+    float lfoGatedAmount (float bipolarMix) const noexcept;
+
+    void updateFilters();
+
+    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    float sampleRate = 44100.0f;
+    float bpm = 120.0f;
+
+    // Copies of the parameters, in layout order, written by the processor from any thread.
+    RelaxedFloat rotateFixed { 18.0f };
+    RelaxedFloat rotateFree { 1200.0f };
+    RelaxedFloat rotateSync { 1.0f };
+    RelaxedFloat shape { 60.0f };
+    RelaxedFloat space { 70.0f };
+    RelaxedFloat echoFixed { 10.0f };
+    RelaxedFloat echoFree { 200.0f };
+    RelaxedFloat echoSync { 1.0f };
+    RelaxedFloat gainColor { 100.0f };
+    RelaxedFloat gainMix { 0.0f };
+    RelaxedFloat filterFreq { 800.0f };
+    RelaxedFloat filterMix { 0.0f };
+    RelaxedFloat widthPan { 0.0f };
+    RelaxedFloat widthMix { 0.0f };
+    RelaxedFloat bendRange { 50.0f };
+    RelaxedFloat bendMix { 0.0f };
+    RelaxedFloat sliceTime { 50.0f };
+    RelaxedFloat sliceMix { 0.0f };
+    RelaxedFloat input { 0.0f };
+    RelaxedFloat mix { 100.0f };
+    RelaxedFloat output { 0.0f };
+
+    float shapeDepthDb = -12.0f;
+
+    double phase = 0.0;
+    double triangle = 0.0;
+
+    std::array<float, SyncNoteTable::numNotes> syncNoteBeats = SyncNoteTable::beats;
+
+    DelayLine echoDelay { 0 };
+    std::array<juce::dsp::IIR::Filter<float>, 2> filters;
+    DelayLine widthDelay { 0 };
+    float widthDelaySeconds = 0.012f;
+    DelayLine bendDelay { 0 };
+    float bendMaxSeconds = 0.1f;
+
+    int sliceCounter = 0;
+    bool sliceGateClosed = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sliceSmoother;
+
+private:
+    bool isPrepared() const noexcept;
+    double rotationIncrement (float blockBpm) const noexcept;
+    void advanceRotation (float blockBpm) noexcept;
+    float designFrequency() const noexcept;
+    float panStage (int channel, float left, float right, float g12) const noexcept;
+    float shapeStage (float panned) const noexcept;
+
+    juce::uint32 preparedChannels = 0;
+};

@@ -1,0 +1,158 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    float start, end, interval, skew, defaultValue, normalisedDefault;
+    const char* defaultText;
+};
+
+// The host's parameter order, ranges and default texts.
+const ExpectedParameter expectedParameters[] {
+    { "rotateFixed", "Rotate Fixed",    0,    19, 1,     1,    18, 0.94736844f, "18" },
+    { "rotateFree",  "Rotate Free",     5,  5000, 1,     1,  1200, 0.23923925f, "1200" },
+    { "rotateSync",  "Rotate Sync",     0,     1, 1,     1,     1, 1.0f,        "1" },
+    { "shape",       "Shape",        -100,   100, 0.01f, 1,    60, 0.8f,        "60.00" },
+    { "space",       "Space",           0,   100, 0.01f, 1,    70, 0.7f,        "70.00" },
+    { "echoFixed",   "Echo Fixed",      0,    19, 1,     1,    10, 0.5263158f,  "10" },
+    { "echoFree",    "Echo Free",       5,  2000, 1,     1,   200, 0.09774436f, "200" },
+    { "echoSync",    "Echo Sync",       0,     1, 1,     1,     1, 1.0f,        "1" },
+    { "gainColor",   "Gain Color",      0,   100, 0.01f, 1,   100, 1.0f,        "100.00" },
+    { "gainMix",     "Gain Mix",     -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "filterFreq",  "Filter Freq",    20, 12000, 0.01f, 0.4f, 800, 0.33531666f, "800.00" },
+    { "filterMix",   "Filter Mix",   -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "widthPan",    "Width Pan",    -100,   100, 0.01f, 1,     0, 0.5f,        "0" },
+    { "widthMix",    "Width Mix",    -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "bendRange",   "Bend Range",      0,   100, 0.01f, 1,    50, 0.5f,        "50.00" },
+    { "bendMix",     "Bend Mix",     -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "sliceTime",   "Slice Time",     10,   200, 1,     1,    50, 0.21052632f, "50" },
+    { "sliceMix",    "Slice Mix",    -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "input",       "Input",         -12,    12, 0.01f, 1,     0, 0.5f,        "0.00" },
+    { "mix",         "Mix",             0,   100, 0.01f, 1,   100, 1.0f,        "100.00" },
+    { "output",      "Output",        -12,    12, 0.01f, 1,     0, 0.5f,        "0.00" },
+};
+
+class ParameterLayoutTest : public ::testing::Test
+{
+protected:
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    TWQuorvaneAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (ParameterLayoutTest, ParametersAppearInLayoutOrderWithTheirRangesAndDefaults)
+{
+    const auto& list = processor.getParameters();
+    ASSERT_EQ (list.size(), (int) std::size (expectedParameters));
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.id);
+
+        auto* p = dynamic_cast<juce::AudioParameterFloat*> (list[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), expected.id);
+        EXPECT_EQ (p->getName (128), expected.name);
+        EXPECT_EQ (p->getLabel(), "");
+        EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+
+        const auto& range = p->getNormalisableRange();
+        EXPECT_EQ (range.start, expected.start);
+        EXPECT_EQ (range.end, expected.end);
+        EXPECT_EQ (range.interval, expected.interval);
+        EXPECT_EQ (range.skew, expected.skew);
+        EXPECT_FALSE (range.symmetricSkew);
+
+        EXPECT_EQ (p->get(), expected.defaultValue);
+        EXPECT_FLOAT_EQ (list[i]->getDefaultValue(), expected.normalisedDefault);
+        EXPECT_EQ (p->getCurrentValueAsText(), expected.defaultText);
+    }
+}
+
+TEST_F (ParameterLayoutTest, WidthPanTextsNeverShowNegativeZero)
+{
+    auto& widthPan = dynamic_cast<juce::AudioParameterFloat&> (parameter ("widthPan"));
+
+    // Values go through the framework's snapping first, as they do for a host: 0.01
+    // lands on 0.0099945 in single precision, below the first hundredth, and shows "0".
+    const std::pair<float, const char*> cases[] {
+        { 0.0f, "0" },          { 0.004f, "0" },        { 0.01f, "0" },       { -0.01f, "-0.01" },
+        { 0.02f, "0.02" },      { -37.25f, "-37.25" },  { 100.0f, "100.00" }, { -100.0f, "-100.00" },
+    };
+
+    for (const auto& [value, text] : cases)
+    {
+        widthPan = value;
+        EXPECT_EQ (widthPan.getCurrentValueAsText(), text) << value;
+    }
+
+    auto& asHostSees = parameter ("widthPan");
+    const auto& range = asHostSees.getNormalisableRange();
+    EXPECT_EQ (range.convertFrom0to1 (asHostSees.getValueForText ("0")), 0.0f);
+    EXPECT_EQ (range.convertFrom0to1 (asHostSees.getValueForText ("0.00")), 0.0f);
+    EXPECT_EQ (range.convertFrom0to1 (asHostSees.getValueForText ("abc")), 0.0f);
+    EXPECT_NEAR (range.convertFrom0to1 (asHostSees.getValueForText ("-50.5")), -50.5f, 1.0e-4f);
+}
+
+TEST_F (ParameterLayoutTest, HostTypedTextReadsTheLeadingNumberThenSnapsAndClamps)
+{
+    struct Case { const char* id; const char* text; float expected; };
+    const Case cases[] {
+        { "echoFixed", "1/8", 1.0f },   { "echoFixed", "25", 19.0f },  { "echoFixed", "3.6", 4.0f },
+        { "sliceTime", "12.6", 13.0f }, { "rotateFree", "", 5.0f },    { "rotateFree", "fast", 5.0f },
+        { "filterFreq", "", 20.0f },    { "filterFreq", "inf", 12000.0f }, { "input", "-inf", -12.0f },
+        // Not-a-number text reads like text without a number.
+        { "input", "nan", 0.0f },       { "filterFreq", "NaN", 20.0f }, { "widthPan", "-nan", 0.0f },
+        { "shape", "12.345 %", 12.35f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        const float normalised = p.getValueForText (c.text);
+        ASSERT_FALSE (std::isnan (normalised)) << c.id << " " << c.text;
+        EXPECT_NEAR (p.convertFrom0to1 (normalised), c.expected, 1.0e-3f) << c.id << " \"" << c.text << "\"";
+    }
+}
+
+TEST_F (ParameterLayoutTest, FilterFrequencyFollowsItsSkew)
+{
+    auto& filterFreq = parameter ("filterFreq");
+    const auto& range = filterFreq.getNormalisableRange();
+
+    EXPECT_NEAR (range.convertFrom0to1 (0.25f), 394.38f, 0.01f);
+    EXPECT_NEAR (range.convertFrom0to1 (0.5f), 2137.78f, 0.01f);
+    EXPECT_NEAR (range.convertFrom0to1 (0.75f), 5855.93f, 0.01f);
+    EXPECT_EQ (filterFreq.getText (0.5f, 128), "2137.78");
+}
+
+TEST_F (ParameterLayoutTest, HostValuesThatAreNotNumbersAreRefused)
+{
+    for (auto* p : processor.getParameters())
+    {
+        const float before = p->getValue();
+        p->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (p->getValue(), before);
+        p->setValue (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (p->getValue(), before);
+    }
+
+    for (const auto& id : parameterIdsInLayoutOrder())
+        EXPECT_FALSE (std::isnan (processor.parameters.getRawParameterValue (id)->load())) << id;
+    EXPECT_FALSE (std::isnan ((float) processor.engine.filterFreq));
+}
