@@ -33,9 +33,9 @@ float usableTempo (float bpm)
     return bpm > 0.0f && bpm <= highestUsableTempo ? bpm : fallbackTempo;
 }
 
-int delayCapacityFor (float sampleRate)
+bool isUsableRate (float sampleRate)
 {
-    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate ? (int) (sampleRate * 10.0f) : 0;
+    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate;
 }
 } // namespace
 
@@ -46,7 +46,7 @@ EffectEngine::EffectEngine()
 
 bool EffectEngine::isPrepared() const noexcept
 {
-    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate && preparedChannels > 0;
+    return isUsableRate (sampleRate) && preparedChannels > 0;
 }
 
 void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
@@ -54,7 +54,10 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = (float) spec.sampleRate;
     preparedChannels = spec.numChannels;
 
-    const int capacity = delayCapacityFor (sampleRate);
+    // A rate no host uses (zero, negative, not a number) leaves the engine passing
+    // blocks through untouched instead of sizing lines from it.
+    const bool usable = isUsableRate (sampleRate);
+    const int capacity = usable ? (int) (sampleRate * 10.0f) : 0;
 
     echoDelay.prepare (spec);
     echoDelay.setMaximumDelayInSamples (capacity);
@@ -65,12 +68,12 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
     widthDelay.prepare (spec);
     widthDelay.setMaximumDelayInSamples (capacity);
-    widthDelay.setDelay (widthDelaySeconds * sampleRate);
+    widthDelay.setDelay (usable ? widthDelaySeconds * sampleRate : 0.0f);
 
     bendDelay.prepare (spec);
     bendDelay.setMaximumDelayInSamples (capacity);
 
-    sliceSmoother.reset ((double) sampleRate, 0.001);
+    sliceSmoother.reset (usable ? (double) sampleRate : 0.0, 0.001);
     sliceSmoother.setTargetValue (0.0f);
 
     if (sampleRate > 0.0f)
@@ -127,7 +130,7 @@ float EffectEngine::designFrequency() const noexcept
 
 void EffectEngine::updateFilters()
 {
-    if (! (sampleRate > 0.0f))
+    if (! isUsableRate (sampleRate))
         return;
 
     const auto frequency = designFrequency();

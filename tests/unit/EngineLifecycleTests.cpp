@@ -1,0 +1,99 @@
+#include "engine/EffectEngine.h"
+#include "TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 2) { return { rate, 512, channels }; }
+} // namespace
+
+TEST (EngineLifecycle, ConstructionHoldsTheParameterDefaults)
+{
+    EffectEngine engine;
+    EXPECT_EQ ((float) engine.rotateFixed, 18.0f);
+    EXPECT_EQ ((float) engine.echoFixed, 10.0f);
+    EXPECT_EQ ((float) engine.filterFreq, 800.0f);
+    EXPECT_EQ ((float) engine.space, 70.0f);
+    EXPECT_EQ ((float) engine.mix, 100.0f);
+    EXPECT_EQ (engine.bpm, 120.0f);
+    EXPECT_EQ (engine.shapeDepthDb, -12.0f);
+    EXPECT_EQ (engine.phase, 0.0);
+}
+
+TEST (EngineLifecycle, PrepareSizesLinesAndRampsForTheRate)
+{
+    struct Case { double rate; int capacity; float widthDelay; int rampSteps; };
+    const Case cases[] { { 44100.0, 441000, 529.2f, 44 }, { 48000.0, 480000, 576.0f, 48 } };
+
+    for (const auto& c : cases)
+    {
+        EffectEngine engine;
+        engine.prepare (specAt (c.rate));
+
+        EXPECT_EQ (engine.sampleRate, (float) c.rate);
+        EXPECT_EQ (engine.echoDelay.getMaximumDelayInSamples(), c.capacity);
+        EXPECT_EQ (engine.widthDelay.getMaximumDelayInSamples(), c.capacity);
+        EXPECT_EQ (engine.bendDelay.getMaximumDelayInSamples(), c.capacity);
+        EXPECT_EQ (engine.widthDelay.getDelay(), 0.012f * (float) c.rate);
+        EXPECT_FLOAT_EQ (engine.widthDelay.getDelay(), c.widthDelay);
+
+        // The smoother takes exactly the ramp's number of steps to reach a new target.
+        engine.sliceSmoother.setCurrentAndTargetValue (0.0f);
+        engine.sliceSmoother.setTargetValue (1.0f);
+        int steps = 0;
+        while (engine.sliceSmoother.isSmoothing())
+        {
+            engine.sliceSmoother.getNextValue();
+            ++steps;
+        }
+        EXPECT_EQ (steps, c.rampSteps);
+    }
+}
+
+TEST (EngineLifecycle, PrepareBetweenBlocksReturnsTheMotionToRestButKeepsTempoAndParameters)
+{
+    EffectEngine engine;
+    engine.prepare (specAt (44100.0));
+    engine.shape = -30.0f;
+
+    TestPlayHead playing (true, 97.5);
+    juce::AudioBuffer<float> block (2, 3000);
+    block.clear();
+    engine.process (block, 97.5f, &playing);
+
+    ASSERT_GT (engine.phase, 0.0);
+    ASSERT_GT (engine.sliceCounter, 0);
+    ASSERT_TRUE (engine.sliceGateClosed);
+    ASSERT_EQ (engine.bpm, 97.5f);
+
+    engine.prepare (specAt (48000.0));
+    EXPECT_EQ (engine.phase, 0.0);
+    EXPECT_EQ (engine.triangle, 0.0);
+    EXPECT_EQ (engine.sliceCounter, 0);
+    EXPECT_FALSE (engine.sliceGateClosed);
+    EXPECT_EQ (engine.bpm, 97.5f);
+    EXPECT_EQ ((float) engine.shape, -30.0f);
+}
+
+TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
+{
+    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
+    {
+        EffectEngine engine;
+        engine.prepare (specAt (rate));
+
+        TestPlayHead playing;
+        juce::AudioBuffer<float> block (2, 256);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, std::sin ((float) i * 0.1f));
+
+        engine.process (block, 120.0f, &playing);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << rate;
+        EXPECT_TRUE (std::isfinite (engine.phase));
+    }
+}

@@ -1,0 +1,225 @@
+#include "engine/EffectEngine.h"
+#include "engine/LevelHelpers.h"
+#include "TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// An engine prepared at a given rate with stereo lines, and a one-sample renderer that
+// puts the oscillator where a test wants it.
+class EngineAt : public ::testing::Test
+{
+protected:
+    void prepare (double rate, juce::uint32 channels = 2)
+    {
+        engine.prepare ({ rate, 512, channels });
+    }
+
+    // Renders one playing sample with the phase placed so that it lands on `phase`.
+    std::vector<float> renderAtPhase (double phase, std::vector<float> input)
+    {
+        engine.rotateSync = 0.0f;
+        engine.rotateFree = 5000.0f;
+        const double increment = 1.0 / ((5000.0 / 1000.0) * (double) engine.sampleRate);
+        engine.phase = phase - increment;
+        if (engine.phase < 0.0)
+            engine.phase += 1.0;
+
+        juce::AudioBuffer<float> block ((int) input.size(), 1);
+        for (size_t c = 0; c < input.size(); ++c)
+            block.setSample ((int) c, 0, input[c]);
+
+        engine.process (block, 120.0f, &playing);
+
+        std::vector<float> out;
+        for (size_t c = 0; c < input.size(); ++c)
+            out.push_back (block.getSample ((int) c, 0));
+        return out;
+    }
+
+    EffectEngine engine;
+    TestPlayHead playing { true, 120.0 };
+};
+
+float gainOf (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
+} // namespace
+
+TEST_F (EngineAt, StoppedTransportLeavesTheBlockAndResetsTheMotion)
+{
+    prepare (44100.0);
+    engine.phase = 0.3;
+    engine.sliceCounter = 17;
+    engine.sliceGateClosed = true;
+
+    TestPlayHead stopped (false);
+    TestPlayHead noPosition;
+    noPosition.hasPosition = false;
+
+    for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noPosition, (juce::AudioPlayHead*) nullptr })
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        for (int i = 0; i < 64; ++i)
+        {
+            block.setSample (0, i, 0.01f * (float) i);
+            block.setSample (1, i, -0.02f * (float) i);
+        }
+        juce::AudioBuffer<float> original;
+        original.makeCopyOf (block);
+
+        engine.process (block, 133.0f, head);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (block.getSample (c, i), original.getSample (c, i));
+        EXPECT_EQ (engine.phase, 0.0);
+        EXPECT_EQ (engine.sliceCounter, 0);
+        EXPECT_FALSE (engine.sliceGateClosed);
+        EXPECT_EQ (engine.bpm, 120.0f);
+    }
+}
+
+TEST_F (EngineAt, AnEmptyBlockChangesNothing)
+{
+    prepare (44100.0);
+    engine.phase = 0.3;
+    juce::AudioBuffer<float> empty (2, 0);
+    engine.process (empty, 90.0f, &playing);
+    EXPECT_EQ (engine.phase, 0.3);
+    EXPECT_EQ (engine.bpm, 120.0f);
+}
+
+TEST_F (EngineAt, StoredTempoMovesOnlyWhenItsHundredthsChange)
+{
+    prepare (44100.0);
+    juce::AudioBuffer<float> block (2, 1);
+
+    engine.bpm = 120.004f;
+    engine.process (block, 120.009f, &playing);
+    EXPECT_EQ (engine.bpm, 120.004f);
+
+    engine.process (block, 120.011f, &playing);
+    EXPECT_EQ (engine.bpm, 120.011f);
+}
+
+TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
+{
+    struct Case { double rate; float sync, fixed, freeMs, blockBpm; double increment; };
+    const Case cases[] {
+        { 48000.0, 1.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 96000.0 },  // one bar at 120 bpm: 2 s
+        { 44100.0, 0.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 52920.0 },  // free 1200 ms
+        { 44100.0, 1.0f, 13.0f, 1200.0f, 60.0f, 1.0 / 44100.0 },   // a quarter at 60 bpm: 1 s
+    };
+
+    for (const auto& c : cases)
+    {
+        prepare (c.rate);
+        engine.rotateSync = c.sync;
+        engine.rotateFixed = c.fixed;
+        engine.rotateFree = c.freeMs;
+
+        juce::AudioBuffer<float> block (2, 1000);
+        block.clear();
+        engine.process (block, c.blockBpm, &playing);
+        EXPECT_NEAR (engine.phase, 1000.0 * c.increment, 1.0e-12);
+    }
+
+    // The rotation follows the block's tempo even when the stored tempo does not move.
+    prepare (48000.0);
+    engine.rotateFixed = 18.0f;
+    engine.bpm = 120.004f;
+    juce::AudioBuffer<float> block (2, 1);
+    block.clear();
+    engine.process (block, 120.009f, &playing);
+    EXPECT_EQ (engine.bpm, 120.004f);
+    EXPECT_EQ (engine.phase, 1.0 / ((double) ((60.0f / 120.009f) * 4.0f) * 48000.0));
+}
+
+TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
+{
+    prepare (44100.0);
+    engine.shape = 0.0f;
+    const float left = 0.2f, right = 0.1f;
+    const float g12 = gainOf (-12.0f);
+    const float sum = softClip (left) + softClip (right);
+
+    // At phase 0.25 the left channel carries L + R and the right nothing; at 0.75 the reverse.
+    auto out = renderAtPhase (0.25, { left, right });
+    EXPECT_NEAR (out[0], softClip (sum * g12), 1.0e-6f);
+    EXPECT_NEAR (out[1], 0.0f, 1.0e-6f);
+
+    out = renderAtPhase (0.75, { left, right });
+    EXPECT_NEAR (out[0], 0.0f, 1.0e-6f);
+    EXPECT_NEAR (out[1], softClip (sum * g12), 1.0e-6f);
+
+    // At phase 0.5 each side keeps its own signal.
+    out = renderAtPhase (0.5, { left, right });
+    EXPECT_NEAR (out[0], softClip (softClip (left) * g12), 1.0e-6f);
+    EXPECT_NEAR (out[1], softClip (softClip (right) * g12), 1.0e-6f);
+}
+
+TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
+{
+    prepare (44100.0);
+    const float in = 1.0e-3f;
+    const float reference = softClip (in) * gainOf (-12.0f);  // what pan alone gives at the centre
+
+    struct Case { float shape; double phase; float expectedDb; };
+    const Case cases[] {
+        { 100.0f, 0.0, 0.0f },   { 100.0f, 0.25, -12.0f },  { 100.0f, 0.5, -24.0f },  { 100.0f, 0.75, -12.0f },
+        { -100.0f, 0.0, -24.0f }, { -100.0f, 0.25, -12.0f }, { -100.0f, 0.5, 0.0f },   { -100.0f, 0.75, -12.0f },
+        { 50.0f, 0.5, -12.0f },  { 0.0f, 0.5, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        engine.shape = c.shape;
+        // Equal signals on both sides, so the panned level is the same at every phase
+        // on the side that keeps the sound: measure the louder channel.
+        const auto out = renderAtPhase (c.phase, { in, in });
+        const float level = std::max (std::abs (out[0]), std::abs (out[1]));
+        const float panGain = (c.phase == 0.25 || c.phase == 0.75) ? 2.0f : 1.0f;
+        const float measuredDb = 20.0f * std::log10 (level / (1.5f * reference * panGain));
+        EXPECT_NEAR (measuredDb, c.expectedDb, 0.01f) << "shape " << c.shape << " phase " << c.phase;
+    }
+}
+
+TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
+{
+    prepare (44100.0);
+    engine.sliceTime = 50.0f;
+
+    juce::AudioBuffer<float> block (2, 1);
+    block.clear();
+    std::vector<int> flips;
+    bool previous = engine.sliceGateClosed;
+
+    for (int n = 1; n <= 3 * 2206 + 5; ++n)
+    {
+        engine.process (block, 120.0f, &playing);
+        if (engine.sliceGateClosed != previous)
+            flips.push_back (n);
+        previous = engine.sliceGateClosed;
+    }
+
+    // The counter is tested before it advances, so the first flip comes one sample late.
+    ASSERT_EQ (flips.size(), 3u);
+    EXPECT_EQ (flips[0], 2207);
+    EXPECT_EQ (flips[1] - flips[0], 2206);
+    EXPECT_EQ (flips[2] - flips[1], 2206);
+}
+
+TEST_F (EngineAt, MonoBlocksRotateAgainstThemselves)
+{
+    prepare (44100.0, 1);
+    engine.shape = 0.0f;
+    const float in = 0.1f;
+    const float g12 = gainOf (-12.0f);
+
+    // The one channel is the left side of a dual-mono pair: it carries both at phase
+    // 0.25 and nothing at 0.75.
+    auto out = renderAtPhase (0.25, { in });
+    EXPECT_NEAR (out[0], softClip (2.0f * softClip (in) * g12), 1.0e-6f);
+    out = renderAtPhase (0.75, { in });
+    EXPECT_NEAR (out[0], 0.0f, 1.0e-6f);
+}

@@ -1,0 +1,232 @@
+#include "processor/PluginProcessor.h"
+#include "engine/LevelHelpers.h"
+#include "TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Layout = juce::AudioProcessor::BusesLayout;
+
+Layout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    Layout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+std::array<float, numParameters> engineCopies (const EffectEngine& e)
+{
+    return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape, e.space, e.echoFixed, e.echoFree,
+             e.echoSync, e.gainColor, e.gainMix, e.filterFreq, e.filterMix, e.widthPan, e.widthMix,
+             e.bendRange, e.bendMix, e.sliceTime, e.sliceMix, e.input, e.mix, e.output };
+}
+
+std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)
+{
+    std::array<float, numParameters> values {};
+    const auto& ids = parameterIdsInLayoutOrder();
+    for (size_t i = 0; i < ids.size(); ++i)
+        values[i] = p.parameters.getRawParameterValue (ids[i])->load();
+    return values;
+}
+
+void setRaw (TWQuorvaneAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+} // namespace
+
+TEST (Processor, AnswersHostQuestions)
+{
+    TWQuorvaneAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Quorvane");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (3), "");
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto surround = juce::AudioChannelSet::create5point1();
+
+    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    const Case cases[] {
+        { mono, mono, true },     { stereo, stereo, true },  { mono, stereo, false },
+        { stereo, mono, false },  { {}, stereo, false },     { surround, surround, false },
+        { {}, {}, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (Processor, EngineCopiesFollowEveryChangeAndEveryPrepare)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto& ids = parameterIdsInLayoutOrder();
+
+    // Changed before the first prepare: the engine sees it at once, and again after prepare.
+    setRaw (processor, ParameterIds::space, 12.5f);
+    EXPECT_EQ ((float) processor.engine.space, 12.5f);
+
+    juce::Random random (7);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        auto* parameter = processor.parameters.getParameter (ids[i]);
+        parameter->setValueNotifyingHost (random.nextFloat());
+        EXPECT_EQ (engineCopies (processor.engine), parameterValues (processor)) << ids[i];
+    }
+
+    // A prepare may leave the engine in any state; the copies are restored afterwards.
+    processor.engine.filterFreq = 1.0f;
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (engineCopies (processor.engine), parameterValues (processor));
+
+    // The listener ignores its arguments and copies everything.
+    processor.engine.output = 99.0f;
+    processor.parameterChanged ("noSuchParameter", 1234.0f);
+    EXPECT_EQ (engineCopies (processor.engine), parameterValues (processor));
+}
+
+namespace
+{
+class ProcessBlock : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+    }
+
+    juce::AudioBuffer<float> constantBlock (float value, int channels = 2, int samples = 64)
+    {
+        juce::AudioBuffer<float> block (channels, samples);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), value, samples);
+        return block;
+    }
+
+    TWQuorvaneAudioProcessor processor;
+    juce::MidiBuffer midi;
+};
+} // namespace
+
+TEST_F (ProcessBlock, GainStagesSoftClipOnTheWayInAndOut)
+{
+    setRaw (processor, ParameterIds::mix, 0.0f);
+
+    const std::pair<float, float> cases[] {
+        { 0.5f, 0.8687744140625f }, { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 3.0f, 1.0f }, { -1.0f, -1.0f }, { -7.0f, -1.0f },
+    };
+
+    for (const auto& [in, out] : cases)
+    {
+        auto block = constantBlock (in);
+        processor.processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                ASSERT_EQ (block.getSample (c, i), out) << in;
+    }
+}
+
+TEST_F (ProcessBlock, StoppedOrMissingTransportPassesThroughTheGainStagesOnly)
+{
+    TestPlayHead stopped (false, 133.0);
+    TestPlayHead noTempo (true, std::nullopt);
+    noTempo.playing = false;
+
+    for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noTempo })
+    {
+        processor.setPlayHead (head);
+        auto block = constantBlock (0.5f);
+        processor.processBlock (block, midi);
+        // Mix 100 with an untouched wet copy gives the same as mix 0.
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            ASSERT_EQ (block.getSample (0, i), 0.8687744140625f);
+    }
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessBlock, GainsAtTheirLowestStillPassSound)
+{
+    setRaw (processor, ParameterIds::input, -12.0f);
+    setRaw (processor, ParameterIds::output, -12.0f);
+    auto block = constantBlock (0.5f);
+    processor.processBlock (block, midi);
+
+    const float g = std::pow (10.0f, -12.0f * 0.05f);
+    EXPECT_EQ (block.getSample (1, 10), softClip (g * softClip (g * 0.5f)));
+    EXPECT_GT (block.getSample (1, 10), 0.0f);
+}
+
+TEST_F (ProcessBlock, TempoComesFromThePlayHeadOrDefaultsTo120)
+{
+    TestPlayHead playing (true, 90.0);
+    processor.setPlayHead (&playing);
+    auto block = constantBlock (0.1f);
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.engine.bpm, 90.0f);
+
+    playing.bpm.reset();
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.engine.bpm, 120.0f);
+
+    // Tempos that are not tempos are treated like no tempo.
+    for (double bad : { 0.0, -50.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e300 })
+    {
+        processor.engine.bpm = 77.0f;
+        playing.bpm = bad;
+        processor.processBlock (block, midi);
+        EXPECT_EQ (processor.engine.bpm, 120.0f) << bad;
+        EXPECT_TRUE (std::isfinite (processor.engine.phase));
+    }
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessBlock, EmptyBlocksAndMonoLayoutsWork)
+{
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+
+    TWQuorvaneAudioProcessor mono;
+    ASSERT_TRUE (mono.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    mono.prepareToPlay (44100.0, 128);
+    TestPlayHead playing;
+    mono.setPlayHead (&playing);
+    setRaw (mono, ParameterIds::mix, 0.0f);
+
+    auto block = constantBlock (0.5f, 1, 128);
+    mono.processBlock (block, midi);
+    EXPECT_EQ (block.getSample (0, 127), 0.8687744140625f);
+
+    setRaw (mono, ParameterIds::mix, 100.0f);
+    for (int n = 0; n < 100; ++n)
+    {
+        block = constantBlock (0.3f, 1, 128);
+        mono.processBlock (block, midi);
+        for (int i = 0; i < 128; ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (0, i)));
+    }
+}
