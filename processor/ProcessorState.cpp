@@ -1,9 +1,11 @@
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
+const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 // A stored value that reads as not-a-number would pass the framework's range limiting
@@ -14,6 +16,31 @@ void dropValuesThatAreNotNumbers (juce::ValueTree& state)
     for (auto child : state)
         if (child.hasProperty (valueProperty) && std::isnan ((float) child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
+}
+
+// The framework gives a parameter that the document does not name its default value.
+// A partial document must leave such parameters where they are, so each one is named
+// at the end of the document with the value it has now, in the code-point order of
+// the ids, as the framework itself would append them.
+void keepParametersTheDocumentDoesNotName (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    auto ids = parameterIdsInLayoutOrder();
+    std::sort (ids.begin(), ids.end());
+
+    for (const auto& id : ids)
+    {
+        bool named = false;
+        for (const auto& child : state)
+            named = named || child.getProperty (idProperty).toString() == id;
+
+        if (! named)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty (idProperty, id, nullptr);
+            child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
 }
 } // namespace
 
@@ -37,5 +64,6 @@ void TWQuorvaneAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     auto restored = juce::ValueTree::fromXml (*xml);
     dropValuesThatAreNotNumbers (restored);
+    keepParametersTheDocumentDoesNotName (restored, parameters);
     parameters.replaceState (restored);
 }

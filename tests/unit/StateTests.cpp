@@ -1,0 +1,270 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock blockFor (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::String documentWith (const juce::String& rootTag, const juce::String& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + children + "</" + rootTag + ">";
+}
+
+float raw (TWQuorvaneAudioProcessor& p, const juce::String& id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+void setRaw (TWQuorvaneAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void expectEveryParameterFiniteAndInRange (TWQuorvaneAudioProcessor& p)
+{
+    for (const auto& id : parameterIdsInLayoutOrder())
+    {
+        const auto value = raw (p, id);
+        const auto& range = p.parameters.getParameter (id)->getNormalisableRange();
+        ASSERT_TRUE (std::isfinite (value)) << id;
+        ASSERT_GE (value, range.start) << id;
+        ASSERT_LE (value, range.end) << id;
+    }
+}
+
+struct ChangeCounter : juce::AudioProcessorValueTreeState::Listener
+{
+    void parameterChanged (const juce::String&, float) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST (SavedState, BlockIsTheParameterTreeAsOneLineOfXmlInsideTheBinaryWrapper)
+{
+    TWQuorvaneAudioProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>"));
+    EXPECT_TRUE (text.endsWith ("</PARAMETERS>"));
+
+    // A never-restored state lists its parameters in the code-point order of their ids.
+    EXPECT_TRUE (text.contains ("<PARAMETERS><PARAM id=\"bendMix\" value=\"0.0\"/><PARAM id=\"bendRange\" value=\"50.0\"/>"));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"rotateFixed\" value=\"18.0\"/><PARAM id=\"rotateFree\" value=\"1200.0\"/>"));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"widthPan\" value=\"0.0\"/></PARAMETERS>"));
+}
+
+TEST (SavedState, RestoreOnAFreshInstanceBringsBackEveryValueAndTheEngineFollows)
+{
+    TWQuorvaneAudioProcessor original;
+    juce::Random random (11);
+    for (const auto& id : parameterIdsInLayoutOrder())
+        original.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+
+    juce::MemoryBlock block;
+    original.getStateInformation (block);
+
+    TWQuorvaneAudioProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto& id : parameterIdsInLayoutOrder())
+        EXPECT_EQ (raw (restored, id), raw (original, id)) << id;
+
+    EXPECT_EQ ((float) restored.engine.filterFreq, raw (original, ParameterIds::filterFreq));
+    EXPECT_EQ ((float) restored.engine.output, raw (original, ParameterIds::output));
+    EXPECT_EQ ((float) restored.engine.rotateFixed, raw (original, ParameterIds::rotateFixed));
+}
+
+TEST (SavedState, UnacceptableBlocksRestoreNothing)
+{
+    const auto good = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
+
+    auto withBytes = [&] (std::function<void (juce::MemoryBlock&)> change)
+    {
+        juce::MemoryBlock copy (good);
+        change (copy);
+        return copy;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+        { "one byte", juce::MemoryBlock (good.getData(), 1) },
+        { "bad magic", withBytes ([] (auto& b) { b[0] = 'X'; }) },
+        { "zero length", withBytes ([] (auto& b) { for (int i = 4; i < 8; ++i) b[(size_t) i] = 0; }) },
+        { "negative length", withBytes ([] (auto& b) { b[7] = (char) 0x80; }) },
+        { "other root", blockFor (documentWith ("STATE", "<PARAM id=\"space\" value=\"5.0\"/>")) },
+        { "not xml", blockFor ("PARAMETERS space=5") },
+        { "unclosed", blockFor ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/>") },
+    };
+
+    for (const auto& [what, block] : cases)
+    {
+        TWQuorvaneAudioProcessor processor;
+        ChangeCounter counter;
+        processor.parameters.addParameterListener (ParameterIds::space, &counter);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (raw (processor, ParameterIds::space), 70.0f) << what;
+        EXPECT_EQ ((float) processor.engine.space, 70.0f) << what;
+        EXPECT_EQ (counter.changes, 0) << what;
+        EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS") << what;
+        processor.parameters.removeParameterListener (ParameterIds::space, &counter);
+    }
+
+    TWQuorvaneAudioProcessor processor;
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_EQ (raw (processor, ParameterIds::space), 70.0f);
+}
+
+TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String children;
+        const juce::String& id;
+        float expected;
+    };
+
+    const Case cases[] {
+        { "value above the range", "<PARAM id=\"input\" value=\"500\"/>", ParameterIds::input, 12.0f },
+        { "value off the grid", "<PARAM id=\"rotateFixed\" value=\"18.4\"/>", ParameterIds::rotateFixed, 18.0f },
+        { "text without a number", "<PARAM id=\"filterFreq\" value=\"abc\"/>", ParameterIds::filterFreq, 20.0f },
+        { "no value attribute", "<PARAM id=\"shape\"/>", ParameterIds::shape, 60.0f },
+        { "id in the wrong case", "<PARAM id=\"SPACE\" value=\"5.0\"/>", ParameterIds::space, 33.0f },
+        { "parameter not named", "<PARAM id=\"mix\" value=\"40.0\"/>", ParameterIds::space, 33.0f },
+        { "any tag", "<SOMETHING id=\"mix\" value=\"40.0\"/>", ParameterIds::mix, 40.0f },
+        { "not a number", "<PARAM id=\"output\" value=\"nan\"/>", ParameterIds::output, 0.0f },
+        { "negative not a number", "<PARAM id=\"widthPan\" value=\"-NaN\"/>", ParameterIds::widthPan, 0.0f },
+        { "infinity", "<PARAM id=\"output\" value=\"inf\"/>", ParameterIds::output, 12.0f },
+        { "negative infinity", "<PARAM id=\"filterFreq\" value=\"-inf\"/>", ParameterIds::filterFreq, 20.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TWQuorvaneAudioProcessor processor;
+        // Move every parameter off its default so a reset to the default shows.
+        setRaw (processor, ParameterIds::shape, -20.0f);
+        setRaw (processor, ParameterIds::space, 33.0f);
+        setRaw (processor, ParameterIds::output, 3.0f);
+        setRaw (processor, ParameterIds::widthPan, 50.0f);
+
+        const auto block = blockFor (documentWith ("PARAMETERS", c.children));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (raw (processor, c.id), c.expected) << c.what;
+        expectEveryParameterFiniteAndInRange (processor);
+        for (const auto& id : parameterIdsInLayoutOrder())
+            ASSERT_TRUE (std::isfinite (raw (processor, id)));
+    }
+}
+
+TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto block = blockFor (documentWith ("parameters", "<PARAM id=\"space\" value=\"5.0\"/>"));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    EXPECT_TRUE (text.contains ("<parameters><PARAM id=\"space\" value=\"5.0\"/>"));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"bendMix\"/>") || text.contains ("<PARAM id=\"bendMix\" value=\"0.0\"/>"));
+}
+
+TEST (SavedState, LengthBeyondTheDataUsesTheTextPresent)
+{
+    TWQuorvaneAudioProcessor processor;
+    auto block = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
+    juce::ByteOrder::littleEndianInt (block.getData());
+    const int bigger = 1 << 20;
+    block.copyFrom (&bigger, 4, 4);
+    processor.setStateInformation (block.getData(), (int) block.getSize() - 1);
+    EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
+}
+
+TEST (SavedState, AValueEqualToTheCurrentOneCallsNoListener)
+{
+    TWQuorvaneAudioProcessor processor;
+    ChangeCounter counter;
+    processor.parameters.addParameterListener (ParameterIds::space, &counter);
+
+    const auto same = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"70.0\"/>"));
+    processor.setStateInformation (same.getData(), (int) same.getSize());
+    EXPECT_EQ (counter.changes, 0);
+
+    const auto different = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"71.0\"/>"));
+    processor.setStateInformation (different.getData(), (int) different.getSize());
+    EXPECT_EQ (counter.changes, 1);
+    processor.parameters.removeParameterListener (ParameterIds::space, &counter);
+}
+
+TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
+{
+    TWQuorvaneAudioProcessor source;
+    juce::Random random (2026);
+    for (const auto& id : parameterIdsInLayoutOrder())
+        source.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+
+    juce::MemoryBlock good;
+    source.getStateInformation (good);
+
+    const char* const nasty[] { "nan", "inf", "-inf", "1e39", "-1e39", "\xff\xfe", "&amp;", "0x10", "" };
+
+    TWQuorvaneAudioProcessor target;
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock corrupted (good);
+        switch (round % 4)
+        {
+            case 0:  // truncation
+                corrupted.setSize ((size_t) random.nextInt ((int) good.getSize() + 1));
+                break;
+            case 1:  // flipped bytes anywhere, the header included
+                for (int n = 1 + random.nextInt (8); --n >= 0;)
+                    corrupted[(size_t) random.nextInt ((int) corrupted.getSize())] ^= (char) (1 << random.nextInt (8));
+                break;
+            case 2:  // random bytes
+                for (int n = 1 + random.nextInt (32); --n >= 0;)
+                    corrupted[(size_t) random.nextInt ((int) corrupted.getSize())] = (char) random.nextInt (256);
+                break;
+            default: // a hostile value text in place of a real one
+            {
+                auto text = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
+                const auto id = parameterIdsInLayoutOrder()[(size_t) random.nextInt (numParameters)];
+                const auto start = text.indexOf ("id=\"" + id + "\" value=\"") + id.length() + 13;
+                const auto end = text.indexOfChar (start, '"');
+                text = text.replaceSection (start, end - start, juce::String::fromUTF8 (nasty[random.nextInt ((int) std::size (nasty))]));
+                corrupted = blockFor (text);
+                break;
+            }
+        }
+
+        target.setStateInformation (corrupted.getData(), (int) corrupted.getSize());
+        expectEveryParameterFiniteAndInRange (target);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE (std::isfinite ((float) target.engine.filterFreq));
+    }
+}
