@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/DelayNetworkRoom.h"
+
+// The space stage's room: two all-passes, a delay chain and two nested all-pass
+// sections (one inner all-pass, then two), tapped at three points, fed back from the end.
+class GardnerLargeRoom : public DelayNetworkRoom<11>
+{
+public:
+    GardnerLargeRoom();
+    ~GardnerLargeRoom() override;
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+};
