@@ -59,6 +59,10 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const bool usable = isUsableRate (sampleRate);
     const int capacity = usable ? (int) (sampleRate * 10.0f) : 0;
 
+    reverbRoom.prepare (spec);
+    roomParameters = { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
+    reverbRoom.setParameters (roomParameters);
+
     echoDelay.prepare (spec);
     echoDelay.setMaximumDelayInSamples (capacity);
 
@@ -72,6 +76,7 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
     bendDelay.prepare (spec);
     bendDelay.setMaximumDelayInSamples (capacity);
+    newestBendInput.assign (spec.numChannels, 0.0f);
 
     sliceSmoother.reset (usable ? (double) sampleRate : 0.0, 0.001);
     sliceSmoother.setTargetValue (0.0f);
@@ -80,11 +85,13 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     {
         phase = 0.0;
         triangle = 0.0;
+        reverbRoom.reset();
         echoDelay.reset();
         for (auto& filter : filters)
             filter.reset();
         widthDelay.reset();
         bendDelay.reset();
+        std::fill (newestBendInput.begin(), newestBendInput.end(), 0.0f);
         sliceCounter = 0;
         sliceGateClosed = false;
     }
@@ -196,12 +203,113 @@ float EffectEngine::shapeStage (float panned) const noexcept
     return softClip ((float) ((double) panned * g2));
 }
 
+void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
+{
+    reverbBuffer.makeCopyOf (block);
+    reverbRoom.process (reverbBuffer, reverbMidi);
+}
+
+float EffectEngine::echoStage (int channel, float shaped) noexcept
+{
+    const float seconds = echoSync > 0.5f
+                            ? (60.0f / bpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)]
+                            : echoFree / 1000.0f;
+    echoDelay.setDelay (seconds * sampleRate);
+
+    const float echo = echoDelay.popSample (channel);
+    const float feedback = decibelGain ((1.0f - space / 100.0f) * -24.0f - 6.0f);
+    echoDelay.pushSample (channel, feedback * (echo + shaped));
+    return echo;
+}
+
+float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
+{
+    const float s = 1.0f - space / 100.0f;
+    const float echoLevel = decibelGain (s * -24.0f);
+    const float roomLevel = decibelGain (s * -18.0f);
+    const float room = reverbBuffer.getSample (channel, sampleIndex);
+
+    const float mixed = (g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped);
+    return softClip (mixed);
+}
+
+float EffectEngine::colourStage (float spaced) const noexcept
+{
+    using juce::dsp::FastMathApproximations;
+
+    const float amount = lfoGatedAmount (gainMix);
+    const float drive = decibelGain (gainColor / 100.0f * 12.0f);
+    const float driven = FastMathApproximations::tanh (drive * spaced) * amount + spaced;
+    return FastMathApproximations::tanh (driven);
+}
+
+float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
+{
+    const float amount = lfoGatedAmount (widthMix);
+    const bool isLeft = (channel % 2) == 0;
+
+    float side = widthDelay.popSample (channel);
+    if (! isLeft)
+        side = -side;
+    side = side * g3;
+
+    const float pan = widthPan;
+    if ((pan > 0.0f && isLeft) || (pan <= 0.0f && ! isLeft))
+        side = side * (1.0f - std::abs (pan) / 100.0f);
+
+    return coloured + side * amount;
+}
+
+float EffectEngine::bendStage (int channel, float widened) noexcept
+{
+    const float lineValue = bendDelay.popSample (channel);
+    const float delayRead = bendDelay.getDelay();
+
+    // The line is read before it is written, so below one sample it would reach back to
+    // its oldest content. There the delay runs between this input and the newest one
+    // instead, which makes a zero delay (and a zero range) a clean pass-through.
+    const float delayed = delayRead >= 1.0f
+                            ? lineValue
+                            : widened + delayRead * (newestBendInput[(size_t) channel] - widened);
+
+    const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
+    const float sweep = 0.5f * std::sin ((2.0f * p - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
+    bendDelay.setDelay (sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f)));
+
+    bendDelay.pushSample (channel, widened);
+    newestBendInput[(size_t) channel] = widened;
+
+    const float b = std::abs ((float) bendMix) / 100.0f;
+    return (1.0f - b) * widened + delayed * b;
+}
+
+float EffectEngine::sliceStage (float bent) noexcept
+{
+    const float amount = lfoGatedAmount (sliceMix);
+    sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : bent);
+    const float smoothed = sliceSmoother.getNextValue();
+    return (1.0f - amount) * bent + smoothed * amount;
+}
+
+float EffectEngine::filterStage (int channel, float sliced) noexcept
+{
+    const float amount = lfoGatedAmount (filterMix);
+    const float filtered = filters[(size_t) (channel % 2)].processSample (sliced);
+    return filtered * amount + (1.0f - amount) * sliced;
+}
+
 void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead)
 {
     const int numSamples = block.getNumSamples();
     const int numChannels = std::min (block.getNumChannels(), (int) preparedChannels);
 
-    if (numSamples == 0 || ! isPrepared())
+    if (! isPrepared())
+        return;
+
+    // The room hears every block as it arrives, whether the transport plays or not.
+    runRoom (block);
+
+    if (numSamples == 0)
         return;
 
     blockBpm = usableTempo (blockBpm);
@@ -242,12 +350,20 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
         if (numChannels > 0)
         {
             const float g12 = std::pow (10.0f, -0.6f);
+            const float g6 = std::pow (10.0f, -0.3f);
+            const float g3 = std::pow (10.0f, -0.15f);
 
             for (int channel = 0; channel < numChannels; ++channel)
             {
                 const float panned = panStage (channel, left, right, g12);
                 const float shaped = shapeStage (panned);
-                block.setSample (channel, j, shaped);
+                const float echo = echoStage (channel, shaped);
+                const float spaced = spaceStage (channel, j, shaped, echo, g12, g6);
+                const float coloured = colourStage (spaced);
+                const float widened = widthStage (channel, coloured, g3);
+                const float bent = bendStage (channel, widened);
+                const float sliced = sliceStage (bent);
+                block.setSample (channel, j, filterStage (channel, sliced));
             }
         }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/GardnerLargeRoom.h"
 #include "engine/RelaxedFloat.h"
+#include "engine/RoomParameters.h"
 #include "engine/SyncNoteTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -29,6 +31,11 @@ public:
     float lfoGatedAmount (float bipolarMix) const noexcept;
 
     void updateFilters();
+
+    // The first two stages of a channel: the panned signal P of one channel from the two
+    // side averages, and the shaped signal K from P, for the current rotation state.
+    float panStage (int channel, float left, float right, float g12) const noexcept;
+    float shapeStage (float panned) const noexcept;
 
     using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 
@@ -65,6 +72,11 @@ public:
 
     std::array<float, SyncNoteTable::numNotes> syncNoteBeats = SyncNoteTable::beats;
 
+    GardnerLargeRoom reverbRoom;
+    juce::AudioBuffer<float> reverbBuffer;
+    juce::MidiBuffer reverbMidi;
+    RoomParameters roomParameters;
+
     DelayLine echoDelay { 0 };
     std::array<juce::dsp::IIR::Filter<float>, 2> filters;
     DelayLine widthDelay { 0 };
@@ -81,8 +93,17 @@ private:
     double rotationIncrement (float blockBpm) const noexcept;
     void advanceRotation (float blockBpm) noexcept;
     float designFrequency() const noexcept;
-    float panStage (int channel, float left, float right, float g12) const noexcept;
-    float shapeStage (float panned) const noexcept;
+    void runRoom (juce::AudioBuffer<float>& block);
+    float echoStage (int channel, float shaped) noexcept;
+    float spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept;
+    float colourStage (float spaced) const noexcept;
+    float widthStage (int channel, float coloured, float g3) noexcept;
+    float bendStage (int channel, float widened) noexcept;
+    float sliceStage (float bent) noexcept;
+    float filterStage (int channel, float sliced) noexcept;
 
     juce::uint32 preparedChannels = 0;
+
+    // The newest input of each channel's bend line, for delays shorter than one sample.
+    std::vector<float> newestBendInput;
 };

@@ -137,51 +137,49 @@ TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
 
 TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
 {
-    prepare (44100.0);
-    engine.shape = 0.0f;
     const float left = 0.2f, right = 0.1f;
     const float g12 = gainOf (-12.0f);
-    const float sum = softClip (left) + softClip (right);
 
-    // At phase 0.25 the left channel carries L + R and the right nothing; at 0.75 the reverse.
-    auto out = renderAtPhase (0.25, { left, right });
-    EXPECT_NEAR (out[0], softClip (sum * g12), 1.0e-6f);
-    EXPECT_NEAR (out[1], 0.0f, 1.0e-6f);
-
-    out = renderAtPhase (0.75, { left, right });
-    EXPECT_NEAR (out[0], 0.0f, 1.0e-6f);
-    EXPECT_NEAR (out[1], softClip (sum * g12), 1.0e-6f);
-
-    // At phase 0.5 each side keeps its own signal.
-    out = renderAtPhase (0.5, { left, right });
-    EXPECT_NEAR (out[0], softClip (softClip (left) * g12), 1.0e-6f);
-    EXPECT_NEAR (out[1], softClip (softClip (right) * g12), 1.0e-6f);
-}
-
-TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
-{
-    prepare (44100.0);
-    const float in = 1.0e-3f;
-    const float reference = softClip (in) * gainOf (-12.0f);  // what pan alone gives at the centre
-
-    struct Case { float shape; double phase; float expectedDb; };
+    struct Case { double triangle; float even, odd; };
     const Case cases[] {
-        { 100.0f, 0.0, 0.0f },   { 100.0f, 0.25, -12.0f },  { 100.0f, 0.5, -24.0f },  { 100.0f, 0.75, -12.0f },
-        { -100.0f, 0.0, -24.0f }, { -100.0f, 0.25, -12.0f }, { -100.0f, 0.5, 0.0f },   { -100.0f, 0.75, -12.0f },
-        { 50.0f, 0.5, -12.0f },  { 0.0f, 0.5, 0.0f },
+        { -1.0, (left + right) * g12, 0.0f },   // phase 0.25: everything on the left
+        { 1.0, 0.0f, (left + right) * g12 },    // phase 0.75: everything on the right
+        { 0.0, left * g12, right * g12 },       // phases 0 and 0.5: each side its own
+        { -0.5, (0.5f * right + left) * g12, 0.5f * right * g12 },
     };
 
     for (const auto& c : cases)
     {
-        engine.shape = c.shape;
-        // Equal signals on both sides, so the panned level is the same at every phase
-        // on the side that keeps the sound: measure the louder channel.
-        const auto out = renderAtPhase (c.phase, { in, in });
-        const float level = std::max (std::abs (out[0]), std::abs (out[1]));
-        const float panGain = (c.phase == 0.25 || c.phase == 0.75) ? 2.0f : 1.0f;
-        const float measuredDb = 20.0f * std::log10 (level / (1.5f * reference * panGain));
-        EXPECT_NEAR (measuredDb, c.expectedDb, 0.01f) << "shape " << c.shape << " phase " << c.phase;
+        engine.triangle = c.triangle;
+        EXPECT_FLOAT_EQ (engine.panStage (0, left, right, g12), c.even) << c.triangle;
+        EXPECT_FLOAT_EQ (engine.panStage (2, left, right, g12), c.even) << c.triangle;
+        EXPECT_FLOAT_EQ (engine.panStage (1, left, right, g12), c.odd) << c.triangle;
     }
+}
+
+TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
+{
+    struct Case { float shape; double phase, triangle; float expectedDb; };
+    const Case cases[] {
+        { 100.0f, 0.0, 0.0, 0.0f },    { 100.0f, 0.25, -1.0, -12.0f },  { 100.0f, 0.5, 0.0, -24.0f },  { 100.0f, 0.75, 1.0, -12.0f },
+        { -100.0f, 0.0, 0.0, -24.0f }, { -100.0f, 0.25, -1.0, -12.0f }, { -100.0f, 0.5, 0.0, 0.0f },   { -100.0f, 0.75, 1.0, -12.0f },
+        { 100.0f, 0.375, -0.5, -18.0f }, { 50.0f, 0.5, 0.0, -12.0f },   { 0.0f, 0.5, 0.0, 0.0f },
+    };
+
+    const float panned = 1.0e-3f;  // small enough that the soft clip is 1.5x
+
+    for (const auto& c : cases)
+    {
+        engine.shape = c.shape;
+        engine.phase = c.phase;
+        engine.triangle = c.triangle;
+        const float measuredDb = 20.0f * std::log10 (engine.shapeStage (panned) / (1.5f * panned));
+        EXPECT_NEAR (measuredDb, c.expectedDb, 0.001f) << "shape " << c.shape << " phase " << c.phase;
+    }
+
+    // Large signals are limited.
+    engine.shape = 0.0f;
+    EXPECT_EQ (engine.shapeStage (4.0f), 1.0f);
 }
 
 TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
@@ -209,17 +207,15 @@ TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
     EXPECT_EQ (flips[2] - flips[1], 2206);
 }
 
-TEST_F (EngineAt, MonoBlocksRotateAgainstThemselves)
+TEST_F (EngineAt, RotationTriangleFollowsThePhase)
 {
-    prepare (44100.0, 1);
-    engine.shape = 0.0f;
-    const float in = 0.1f;
-    const float g12 = gainOf (-12.0f);
+    prepare (44100.0);
+    const std::pair<double, double> cases[] { { 0.25, -1.0 }, { 0.5, 0.0 }, { 0.75, 1.0 }, { 0.125, -0.5 } };
 
-    // The one channel is the left side of a dual-mono pair: it carries both at phase
-    // 0.25 and nothing at 0.75.
-    auto out = renderAtPhase (0.25, { in });
-    EXPECT_NEAR (out[0], softClip (2.0f * softClip (in) * g12), 1.0e-6f);
-    out = renderAtPhase (0.75, { in });
-    EXPECT_NEAR (out[0], 0.0f, 1.0e-6f);
+    for (const auto& [phase, triangle] : cases)
+    {
+        renderAtPhase (phase, { 0.0f, 0.0f });
+        EXPECT_NEAR (engine.phase, phase, 1.0e-12);
+        EXPECT_NEAR (engine.triangle, triangle, 1.0e-6);
+    }
 }
