@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace quorvane::host
+{
+
+// The transport a render runs under. A real host's play head moves on by itself; this
+// one moves only when the render loop says a block has gone by, so a render is the
+// same every time it runs. Tempo and the playing flag may change between blocks.
+class ManualPlayHead final : public juce::AudioPlayHead
+{
+public:
+    bool playing = true;
+
+    // No value: the host reports a position without a tempo.
+    std::optional<double> bpm = 120.0;
+
+    // Time signature for bar positions; the plug-in itself reads only tempo and playing.
+    int numerator = 4;
+    int denominator = 4;
+
+    void setSampleRate (double newRate) noexcept { sampleRate = newRate; }
+    void rewind() noexcept { samplePosition = 0; }
+
+    // A stopped transport stays where it is, as in a DAW.
+    void advance (int numSamples) noexcept
+    {
+        if (playing)
+            samplePosition += numSamples;
+    }
+
+    juce::int64 getSamplePosition() const noexcept { return samplePosition; }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (samplePosition);
+
+        const auto seconds = sampleRate > 0.0 ? (double) samplePosition / sampleRate : 0.0;
+        info.setTimeInSeconds (seconds);
+        info.setTimeSignature (TimeSignature { numerator, denominator });
+
+        if (bpm.has_value())
+        {
+            info.setBpm (*bpm);
+
+            const auto quarterNotes = seconds * *bpm / 60.0;
+            const auto quartersPerBar = 4.0 * numerator / denominator;
+            info.setPpqPosition (quarterNotes);
+            info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / quartersPerBar) * quartersPerBar);
+            info.setBarCount ((juce::int64) std::floor (quarterNotes / quartersPerBar));
+        }
+
+        return info;
+    }
+
+private:
+    double sampleRate = 44100.0;
+    juce::int64 samplePosition = 0;
+};
+
+} // namespace quorvane::host
