@@ -217,19 +217,29 @@ float EffectEngine::echoStage (int channel, float shaped) noexcept
     echoDelay.setDelay (seconds * sampleRate);
 
     const float echo = echoDelay.popSample (channel);
-    const float feedback = decibelGain ((1.0f - space / 100.0f) * -24.0f - 6.0f);
-    echoDelay.pushSample (channel, feedback * (echo + shaped));
+    echoDelay.pushSample (channel, echoFeedbackGain() * (echo + shaped));
     return echo;
+}
+
+float EffectEngine::echoFeedbackGain() const noexcept
+{
+    return decibelGain ((1.0f - space / 100.0f) * -24.0f - 6.0f);
+}
+
+float EffectEngine::echoLevel() const noexcept
+{
+    return decibelGain ((1.0f - space / 100.0f) * -24.0f);
+}
+
+float EffectEngine::roomLevel() const noexcept
+{
+    return decibelGain ((1.0f - space / 100.0f) * -18.0f);
 }
 
 float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
 {
-    const float s = 1.0f - space / 100.0f;
-    const float echoLevel = decibelGain (s * -24.0f);
-    const float roomLevel = decibelGain (s * -18.0f);
     const float room = reverbBuffer.getSample (channel, sampleIndex);
-
-    const float mixed = (g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped);
+    const float mixed = (g6 * room * roomLevel()) + ((g12 * (echo + shaped) * echoLevel()) + shaped);
     return softClip (mixed);
 }
 

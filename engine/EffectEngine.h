@@ -32,10 +32,23 @@ public:
 
     void updateFilters();
 
-    // The first two stages of a channel: the panned signal P of one channel from the two
-    // side averages, and the shaped signal K from P, for the current rotation state.
+    // The stages of one channel at one sample, in the order the chain runs them. Each
+    // works on the current rotation state; the stateful ones advance their line,
+    // smoother or filter exactly once per call.
     float panStage (int channel, float left, float right, float g12) const noexcept;
     float shapeStage (float panned) const noexcept;
+    float echoStage (int channel, float shaped) noexcept;
+    float spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept;
+    float colourStage (float spaced) const noexcept;
+    float widthStage (int channel, float coloured, float g3) noexcept;
+    float bendStage (int channel, float widened) noexcept;
+    float sliceStage (float bent) noexcept;
+    float filterStage (int channel, float sliced) noexcept;
+
+    // Levels the space control sets: the echo's feedback, the echo and the room.
+    float echoFeedbackGain() const noexcept;
+    float echoLevel() const noexcept;
+    float roomLevel() const noexcept;
 
     using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 
@@ -94,13 +107,6 @@ private:
     void advanceRotation (float blockBpm) noexcept;
     float designFrequency() const noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
-    float echoStage (int channel, float shaped) noexcept;
-    float spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept;
-    float colourStage (float spaced) const noexcept;
-    float widthStage (int channel, float coloured, float g3) noexcept;
-    float bendStage (int channel, float widened) noexcept;
-    float sliceStage (float bent) noexcept;
-    float filterStage (int channel, float sliced) noexcept;
 
     juce::uint32 preparedChannels = 0;
 
