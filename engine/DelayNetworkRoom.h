@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LinearDelayLine.h"
 #include "engine/Lfo.h"
 #include "engine/ReverbProcessorBase.h"
 
@@ -20,7 +21,7 @@ template <std::size_t NumLines>
 class DelayNetworkRoom : public ReverbProcessorBase
 {
 public:
-    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using DelayLine = LinearDelayLine;
     static constexpr std::size_t numLines = NumLines;
 
     void prepare (const juce::dsp::ProcessSpec& spec) override

@@ -60,6 +60,7 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const int capacity = usable ? (int) (sampleRate * 10.0f) : 0;
 
     reverbRoom.prepare (spec);
+    reverbBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
     roomParameters = { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
     reverbRoom.setParameters (roomParameters);
 
@@ -69,6 +70,8 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& filter : filters)
         filter.reset();
     updateFilters();
+    filterDesignCache.invalidate();
+    echoDelayTarget = bendDelayTarget = -1.0f;
 
     widthDelay.prepare (spec);
     widthDelay.setMaximumDelayInSamples (capacity);
@@ -140,11 +143,11 @@ void EffectEngine::updateFilters()
     if (! isUsableRate (sampleRate))
         return;
 
-    const auto frequency = designFrequency();
-    const auto first = juce::dsp::IIR::Coefficients<float>::makeLowPass ((double) sampleRate, frequency, 0.7f);
-    const auto second = juce::dsp::IIR::Coefficients<float>::makeLowPass ((double) sampleRate, frequency, 0.7f);
-    *filters[0].coefficients = *first;
-    *filters[1].coefficients = *second;
+    // The design is a pure function of the rate and the frequency; both filters get the
+    // same values, assigned into their existing storage so nothing is allocated.
+    const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, designFrequency(), 0.7f);
+    for (auto& filter : filters)
+        *filter.coefficients = coefficients;
 }
 
 double EffectEngine::rotationIncrement (float blockBpm) const noexcept
@@ -192,20 +195,27 @@ float EffectEngine::shapeStage (float panned) const noexcept
     const bool inShapedHalf = shape >= 0.0f ? middle : ! middle;
     const double t = std::abs (triangle);
 
+    // Every channel of a sample shares the rotation state, so the slope gain is worked
+    // out once per sample.
+    const auto slopeGain = [this] (double decibels)
+    {
+        return shapeSlopeGainCache.get (decibels, [] (double value) { return decibelGainDouble (value); });
+    };
+
     if (inShapedHalf)
     {
-        const float g1 = decibelGain (depth);
-        const double g2 = decibelGainDouble ((1.0 - t) * (double) depth);
+        const float g1 = shapeDepthGainCache.get (depth, [] (float value) { return decibelGain (value); });
+        const double g2 = slopeGain ((1.0 - t) * (double) depth);
         return softClip ((float) ((double) (panned * g1) * g2));
     }
 
-    const double g2 = decibelGainDouble (t * (double) depth);
+    const double g2 = slopeGain (t * (double) depth);
     return softClip ((float) ((double) panned * g2));
 }
 
 void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
 {
-    reverbBuffer.makeCopyOf (block);
+    reverbBuffer.makeCopyOf (block, true);
     reverbRoom.process (reverbBuffer, reverbMidi);
 }
 
@@ -214,7 +224,12 @@ float EffectEngine::echoStage (int channel, float shaped) noexcept
     const float seconds = echoSync > 0.5f
                             ? (60.0f / bpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)]
                             : echoFree / 1000.0f;
-    echoDelay.setDelay (seconds * sampleRate);
+    const float target = seconds * sampleRate;
+    if (target != echoDelayTarget)
+    {
+        echoDelay.setDelay (target);
+        echoDelayTarget = target;
+    }
 
     const float echo = echoDelay.popSample (channel);
     echoDelay.pushSample (channel, echoFeedbackGain() * (echo + shaped));
@@ -223,17 +238,17 @@ float EffectEngine::echoStage (int channel, float shaped) noexcept
 
 float EffectEngine::echoFeedbackGain() const noexcept
 {
-    return decibelGain ((1.0f - space / 100.0f) * -24.0f - 6.0f);
+    return echoFeedbackCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -24.0f - 6.0f); });
 }
 
 float EffectEngine::echoLevel() const noexcept
 {
-    return decibelGain ((1.0f - space / 100.0f) * -24.0f);
+    return echoLevelCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -24.0f); });
 }
 
 float EffectEngine::roomLevel() const noexcept
 {
-    return decibelGain ((1.0f - space / 100.0f) * -18.0f);
+    return roomLevelCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -18.0f); });
 }
 
 float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
@@ -248,7 +263,7 @@ float EffectEngine::colourStage (float spaced) const noexcept
     using juce::dsp::FastMathApproximations;
 
     const float amount = lfoGatedAmount (gainMix);
-    const float drive = decibelGain (gainColor / 100.0f * 12.0f);
+    const float drive = colourDriveCache.get (gainColor, [] (float value) { return decibelGain (value / 100.0f * 12.0f); });
     const float driven = FastMathApproximations::tanh (drive * spaced) * amount + spaced;
     return FastMathApproximations::tanh (driven);
 }
@@ -283,8 +298,17 @@ float EffectEngine::bendStage (int channel, float widened) noexcept
                             : widened + delayRead * (newestBendInput[(size_t) channel] - widened);
 
     const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
-    const float sweep = 0.5f * std::sin ((2.0f * p - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
-    bendDelay.setDelay (sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f)));
+    const float sweep = bendSweepCache.get (p, [] (float position)
+    {
+        return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
+    });
+
+    const float target = sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f));
+    if (target != bendDelayTarget)
+    {
+        bendDelay.setDelay (target);
+        bendDelayTarget = target;
+    }
 
     bendDelay.pushSample (channel, widened);
     newestBendInput[(size_t) channel] = widened;
@@ -346,7 +370,7 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
         const float mono = block.getNumChannels() > 0 ? softClip (sum / (float) block.getNumChannels()) : 0.0f;
 
         advanceRotation (blockBpm);
-        updateFilters();
+        filterDesignCache.get (filterFreq, [this] (float) { updateFilters(); return true; });
 
         if (sliceCounter > (int) (sliceTime / 1000.0f * sampleRate))
         {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/GardnerLargeRoom.h"
+#include "engine/LinearDelayLine.h"
 #include "engine/RelaxedFloat.h"
 #include "engine/RoomParameters.h"
 #include "engine/SyncNoteTable.h"
+#include "engine/ValueCache.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -50,7 +52,7 @@ public:
     float echoLevel() const noexcept;
     float roomLevel() const noexcept;
 
-    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using DelayLine = LinearDelayLine;
 
     float sampleRate = 44100.0f;
     float bpm = 120.0f;
@@ -112,4 +114,13 @@ private:
 
     // The newest input of each channel's bend line, for delays shorter than one sample.
     std::vector<float> newestBendInput;
+
+    // Results of pure functions of parameters and of the rotation state, kept while their
+    // inputs stay the same (see ValueCache).
+    mutable ValueCache<float, float> echoFeedbackCache, echoLevelCache, roomLevelCache;
+    mutable ValueCache<float, float> colourDriveCache, shapeDepthGainCache;
+    mutable ValueCache<double, double> shapeSlopeGainCache;
+    ValueCache<float, float> bendSweepCache;
+    ValueCache<float, bool> filterDesignCache;
+    float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
 };

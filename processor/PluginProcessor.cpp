@@ -47,6 +47,9 @@ void TWQuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
                                         (juce::uint32) getTotalNumOutputChannels() };
     engine.prepare (spec);
     updateEngineParameters();
+
+    wetBuffer.setSize (std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                       std::max (maximumExpectedSamplesPerBlock, 0), false, false, true);
 }
 
 void TWQuorvaneAudioProcessor::releaseResources() {}
@@ -101,22 +104,32 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             if (const auto bpm = position->getBpm())
                 tempo = *bpm;
 
-    for (int channel = 0; channel < numOutputs; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, softClip (decibelGain (engine.input) * buffer.getSample (channel, i)));
-
-    juce::AudioBuffer<float> wet;
-    wet.makeCopyOf (buffer);
-
-    engine.process (wet, (float) tempo, getPlayHead());
+    const auto gainOf = [] (ValueCache<float, float>& cache, float decibels)
+    {
+        return cache.get (decibels, [] (float value) { return decibelGain (value); });
+    };
 
     for (int channel = 0; channel < numOutputs; ++channel)
     {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = softClip (gainOf (inputGainCache, engine.input) * samples[i]);
+    }
+
+    // Reuses the storage sized in prepareToPlay; only a block larger than announced grows it.
+    wetBuffer.makeCopyOf (buffer, true);
+    engine.process (wetBuffer, (float) tempo, getPlayHead());
+
+    for (int channel = 0; channel < numOutputs; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto* wet = wetBuffer.getReadPointer (channel);
+
         for (int i = 0; i < numSamples; ++i)
         {
             const float m = engine.mix / 100.0f;
-            const float s = (1.0f - m) * buffer.getSample (channel, i) + m * wet.getSample (channel, i);
-            buffer.setSample (channel, i, softClip (decibelGain (engine.output) * s));
+            const float s = (1.0f - m) * samples[i] + m * wet[i];
+            samples[i] = softClip (gainOf (outputGainCache, engine.output) * s);
         }
     }
 }

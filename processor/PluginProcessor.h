@@ -49,5 +49,10 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The engine renders a copy of every block into storage sized in prepareToPlay, so
+    // the audio thread does not allocate.
+    juce::AudioBuffer<float> wetBuffer;
+    ValueCache<float, float> inputGainCache, outputGainCache;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TWQuorvaneAudioProcessor)
 };
