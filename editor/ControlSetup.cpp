@@ -28,11 +28,24 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
     const auto bottomLabelFont = labelFont (bottomLabelTypeface, 17.0f);
     const auto bigLabelFont = labelFont (bigLabelTypeface, 18.0f);
 
-    const auto setUpToggle = [this] (juce::ToggleButton& toggle)
+    const auto setUpSyncToggle = [this] (juce::ToggleButton& toggle, std::unique_ptr<ButtonAttachment>& attachment,
+                                         const juce::String& syncParameterId, juce::Slider& fixedSlider,
+                                         juce::Slider& freeSlider, juce::Label& fixedLabel, juce::Label& freeLabel)
     {
         toggle.setLookAndFeel (&syncButtonLookAndFeel);
         toggle.setButtonText ("Sync");
+        toggle.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        toggle.setClickingTogglesState (true);
         addAndMakeVisible (toggle);
+        attachment = std::make_unique<ButtonAttachment> (parameters, syncParameterId, toggle);
+
+        updateSyncVisibility (syncParameterId, fixedSlider, freeSlider, fixedLabel, freeLabel);
+
+        // Runs after every toggle change (the attachment has already set the parameter
+        // by then) but also on every hover and press; the visibility follows the
+        // parameter, so the extra calls change nothing.
+        toggle.onStateChange = [this, &syncParameterId, &fixedSlider, &freeSlider, &fixedLabel, &freeLabel]
+        { updateSyncVisibility (syncParameterId, fixedSlider, freeSlider, fixedLabel, freeLabel); };
     };
 
     for (const auto& control : controls())
@@ -40,24 +53,29 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
         auto& slider = this->*control.slider;
         auto& label = this->*control.label;
 
-        switch (control.group)
+        if (control.group == ControlGroup::horizontalSlider)
         {
-            case ControlGroup::bigKnob:
-                slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-                slider.setLookAndFeel (&largeRotarySliderLookAndFeel);
-                break;
-            case ControlGroup::smallKnob:
-                slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-                slider.setLookAndFeel (&smallRotarySliderLookAndFeel);
-                break;
-            case ControlGroup::horizontalSlider:
-                slider.setLookAndFeel (&horizontalSliderLookAndFeel);
-                slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffffffff));
-                slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffffffff));
-                break;
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 40, 80);
+            slider.setLookAndFeel (&horizontalSliderLookAndFeel);
+            slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffffffff));
+            slider.setColour (juce::Slider::trackColourId, juce::Colour (0xffffffff));
         }
-        slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 40, 80);
+        else
+        {
+            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            slider.setLookAndFeel (control.group == ControlGroup::bigKnob
+                                       ? static_cast<juce::LookAndFeel*> (&largeRotarySliderLookAndFeel)
+                                       : &smallRotarySliderLookAndFeel);
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 40, 80);
+        }
+        slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (slider);
+
+        // The attachment's first update of the slider comes before any callback exists.
+        this->*control.attachment = std::make_unique<SliderAttachment> (parameters, control.parameterId, slider);
+        slider.onDragStart = [this, &control] { showValueText (control); };
+        slider.onValueChange = [this, &control] { showValueTextWhileMouseIsDown (control); };
+        slider.onDragEnd = [this, &control] { showName (control); };
 
         label.setText (control.name, juce::dontSendNotification);
         switch (control.group)
@@ -68,14 +86,43 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
         }
         label.setJustificationType (juce::Justification::centred);
         label.setHasFocusOutline (false);
+        // One click opens the editor; leaving it by any means but Escape keeps the text.
         label.setEditable (true, false, false);
         label.setLookAndFeel (control.group == ControlGroup::smallKnob ? static_cast<juce::LookAndFeel*> (&smallLabelLookAndFeel)
                                                                        : &bigLabelLookAndFeel);
         addAndMakeVisible (label);
 
+        label.onEditorShow = [this, &control] { putValueTextIntoLabelEditor (control); };
+
+        // Note-value labels read their text whenever the editor closes; after Escape that
+        // is the label's own unchanged text, which the name check or the note lookup turns away.
+        if (control.readsNoteName)
+            label.onEditorHide = [this, &control] { applyTypedValue (control); };
+        else
+            label.onTextChange = [this, &control] { applyTypedValue (control); };
+
         if (&control.parameterId == &ParameterIds::rotateFree)
-            setUpToggle (rotateSyncButton);
+            setUpSyncToggle (rotateSyncButton, rotateSyncAttachment, ParameterIds::rotateSync, rotateFixedSlider,
+                             rotateFreeSlider, rotateFixedLabel, rotateFreeLabel);
         else if (&control.parameterId == &ParameterIds::echoFree)
-            setUpToggle (echoSyncButton);
+            setUpSyncToggle (echoSyncButton, echoSyncAttachment, ParameterIds::echoSync, echoFixedSlider, echoFreeSlider,
+                             echoFixedLabel, echoFreeLabel);
     }
+}
+
+void TWQuorvaneAudioProcessorEditor::updateSyncVisibility (const juce::String& syncParameterId, juce::Slider& fixedSlider,
+                                                           juce::Slider& freeSlider, juce::Label& fixedLabel,
+                                                           juce::Label& freeLabel)
+{
+    // The parameter decides, not the toggle. It is read from the parameter object rather
+    // than the parameter state's raw copy: a parameter tells its listeners in reverse
+    // order of registration, so when the host changes it on this thread the attachment
+    // flips the toggle, and runs this, before the raw copy has been updated.
+    auto* parameter = parameters.getParameter (syncParameterId);
+    const bool synced = parameter->convertFrom0to1 (parameter->getValue()) > 0.5f;
+
+    fixedSlider.setVisible (synced);
+    freeSlider.setVisible (! synced);
+    fixedLabel.setVisible (synced);
+    freeLabel.setVisible (! synced);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
+#include "editor/ValueTexts.h"
 #include "processor/ParameterIds.h"
 
 // What the editor knows about each of its 19 parameter controls, in layout order.
@@ -18,6 +19,7 @@ struct TWQuorvaneAudioProcessorEditor::Control
     const juce::String& parameterId;
     const char* name;
     ControlGroup group;
+    ValueTextRule rule;
     bool readsNoteName; // typed text must be one of the sync note names
     juce::Slider TWQuorvaneAudioProcessorEditor::*slider;
     std::unique_ptr<SliderAttachment> TWQuorvaneAudioProcessorEditor::*attachment;

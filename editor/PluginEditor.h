@@ -103,6 +103,14 @@ private:
     void updateSyncVisibility (const juce::String& syncParameterId, juce::Slider& fixedSlider, juce::Slider& freeSlider,
                                juce::Label& fixedLabel, juce::Label& freeLabel);
 
+    // The control callbacks; each is installed with the control it serves.
+    juce::String valueText (const Control& control) const;
+    void showValueText (const Control& control);
+    void showValueTextWhileMouseIsDown (const Control& control);
+    void putValueTextIntoLabelEditor (const Control& control);
+    void applyTypedValue (const Control& control);
+    void showName (const Control& control);
+
     // The order below is relied on: every attachment is destroyed before the control it
     // binds, and the look-and-feels outlive the controls that use them.
     juce::Slider rotateFixedSlider, rotateFreeSlider, shapeSlider, spaceSlider, echoFixedSlider, echoFreeSlider,

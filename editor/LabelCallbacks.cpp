@@ -1,0 +1,86 @@
+#include "editor/EditorControls.h"
+
+#include <cmath>
+
+// A label shows its control's name at rest and the parameter's value while the slider
+// is dragged or the label is edited. Every text set here goes without notification, so
+// a label's text-change callback only ever sees text the user confirmed.
+
+juce::String TWQuorvaneAudioProcessorEditor::valueText (const Control& control) const
+{
+    return ::valueText (control.rule, parameters.getRawParameterValue (control.parameterId)->load(), syncNoteLabels);
+}
+
+void TWQuorvaneAudioProcessorEditor::showValueText (const Control& control)
+{
+    (this->*control.label).setText (valueText (control), juce::dontSendNotification);
+}
+
+void TWQuorvaneAudioProcessorEditor::showValueTextWhileMouseIsDown (const Control& control)
+{
+    // Automation, restored state and typed values move the slider too; only the user's
+    // own drag shows the value.
+    if ((this->*control.slider).isMouseButtonDown())
+        showValueText (control);
+}
+
+void TWQuorvaneAudioProcessorEditor::showName (const Control& control)
+{
+    (this->*control.label).setText (control.name, juce::dontSendNotification);
+}
+
+void TWQuorvaneAudioProcessorEditor::putValueTextIntoLabelEditor (const Control& control)
+{
+    const auto text = valueText (control);
+
+    if (auto* editor = (this->*control.label).getCurrentTextEditor())
+    {
+        editor->setText (text, true);
+        editor->setHighlightedRegion ({ 0, text.length() });
+    }
+}
+
+void TWQuorvaneAudioProcessorEditor::applyTypedValue (const Control& control)
+{
+    auto& label = this->*control.label;
+    const auto text = label.getText();
+
+    // Escape on a note-value label, or the name typed back in.
+    if (text == control.name)
+        return;
+
+    auto* parameter = parameters.getParameter (control.parameterId);
+    float value = 0.0f;
+
+    if (control.readsNoteName)
+    {
+        const auto index = syncNoteLabels.indexOf (text);
+        if (index < 0)
+            return; // stays in the label, so the user sees what was not taken
+
+        value = (float) index;
+    }
+    else if (text == valueText (control))
+    {
+        // The editor's opening text confirmed as it was. Read as a number it would be
+        // wrong whenever it is scaled ("1.20 s" is 1200 ms, "1.50 kHz" 1500 Hz), so the
+        // value the text shows stays.
+        value = parameters.getRawParameterValue (control.parameterId)->load();
+    }
+    else
+    {
+        // Only the leading number counts; a unit after it is ignored.
+        value = text.getFloatValue();
+
+        // "nan" reads as a number that snapping and normalising let through, and the
+        // parameter state would hand it on to the audio; such text is dropped.
+        if (std::isnan (value))
+        {
+            showName (control);
+            return;
+        }
+    }
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    showName (control);
+}
