@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/LinearDelayLine.h"
 #include "engine/Lfo.h"
 #include "engine/ReverbProcessorBase.h"
 
@@ -17,12 +16,32 @@
 // The arithmetic is fixed to the bit: section sums and products are formed in double
 // from float operands and rounded once; the delay times in float, except the times
 // with a fraction of a millisecond, which are formed in double and rounded once.
+//
+// The lines compute what juce::dsp::DelayLine<float, Linear> computes. Every line of a
+// room is pushed once and popped once per sample and channel, and all of them are
+// cleared together, so their read and write positions always agree: one position per
+// channel serves every line. Each channel keeps its own delay per line, which lets the
+// channels run side by side, sample by sample, as two independent chains.
 template <std::size_t NumLines>
 class DelayNetworkRoom : public ReverbProcessorBase
 {
 public:
-    using DelayLine = LinearDelayLine;
     static constexpr std::size_t numLines = NumLines;
+    static constexpr int maxChannels = 2;
+
+    // A line as tests and tools see it: the delay it played last for the last channel
+    // of the last block, and its capacity.
+    class DelayLine
+    {
+    public:
+        float getDelay() const noexcept { return delay; }
+        int getMaximumDelayInSamples() const noexcept { return capacity; }
+
+    private:
+        friend class DelayNetworkRoom;
+        float delay = 0.0f;
+        int capacity = 0;
+    };
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
@@ -31,11 +50,11 @@ public:
         sampleRate = (spec.sampleRate >= 1.0 && spec.sampleRate < 2147483648.0) ? (int) spec.sampleRate : 0;
         filterSampleRate = spec.sampleRate;
 
-        for (auto& line : delayLines)
-            line.prepare (spec);
+        // No more than two channels are ever served, so no more are stored.
+        storedChannels = std::min ((int) spec.numChannels, maxChannels);
+        lineStorage.assign ((std::size_t) storedChannels * NumLines * (std::size_t) lineStride(), 0.0f);
 
-        feedbackFilter.prepare (spec);
-        feedbackFilter.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        feedbackFilter.cutoffHz = -1.0f;
 
         lfoParameters = { LfoWaveform::sine, 0.25 };
         lfos.resize (spec.numChannels);
@@ -53,10 +72,9 @@ public:
     // channel stays and enters the next sample; the oscillators keep running.
     void reset() override
     {
-        for (auto& line : delayLines)
-            line.reset();
-
-        feedbackFilter.reset();
+        std::fill (lineStorage.begin(), lineStorage.end(), 0.0f);
+        positions.fill (0);
+        feedbackFilter.states.fill (0.0f);
     }
 
     RoomParameters* getParameters() override { return &parameters; }
@@ -79,7 +97,7 @@ public:
 
     // Read access for tests and tools.
     const DelayLine& getDelayLine (std::size_t index) const { return delayLines[index]; }
-    int getCapacity() const { return delayLines[0].getMaximumDelayInSamples(); }
+    int getCapacity() const { return lineLength - 2; }
     float getFedBackValue (std::size_t channel) const { return feedbackSamples[channel]; }
 
 protected:
@@ -89,15 +107,121 @@ protected:
                       std::vector<float> offsets)
         : parameters (initialParameters),
           channelOffsets (std::move (offsets)),
+          lineLength (std::max (4, capacity + 2)),
           lineTimesMs (lineTimesInMs)
     {
         for (auto& line : delayLines)
-            line.setMaximumDelayInSamples (capacity);
+            line.capacity = lineLength - 2;
     }
 
-    // Runs the frame over the block; chain (channel, x, inputSample) runs the room's
-    // sections for one sample on x = input + fed-back value, sets the channel's entry of
-    // outputSamples through the taps and returns the value to feed back.
+    // One channel's pass over a block: its lines, their delays, its position and its
+    // output accumulator. The chain runs its sections on it.
+    class ChannelPass
+    {
+    public:
+        // The oscillator values of the current sample.
+        LfoOutput oscillator;
+
+        // d = pop; y = d - g x; push (x + g y); gives y.
+        float allPass (std::size_t line, double gain, float x) noexcept
+        {
+            const float popped = pop (line);
+            const double difference = (double) popped - gain * (double) x;
+            push (line, (float) (gain * difference) + x);
+            return (float) difference;
+        }
+
+        float delay (std::size_t line, float x) noexcept
+        {
+            push (line, x);
+            return pop (line);
+        }
+
+        // The outer line of a nested all-pass: open it, run the inner sections on
+        // `inner`, then close it with their result. Its output is `output`.
+        struct NestedEntry
+        {
+            float output;
+            float inner;
+        };
+
+        NestedEntry openNested (std::size_t line, double gain, float x) noexcept
+        {
+            const float popped = pop (line);
+            const double difference = (double) popped - gain * (double) x;
+            return { (float) difference, (float) (gain * difference) };
+        }
+
+        void closeNested (std::size_t line, float innerResult) noexcept { push (line, innerResult); }
+
+        // Moves a line around its base delay by up to 24 x modDepth samples at any rate.
+        // A negative (or NaN) result leaves the line where it was.
+        void modulate (std::size_t line, double oscillatorValue) noexcept
+        {
+            const auto moved = (float) ((double) baseDelays[line] + (oscillatorValue * 24.0) * modDepth);
+
+            if (moved >= 0.0f)
+                setDelay (line, moved);
+        }
+
+        // Each tap rounds once, after the weighted value is added in double.
+        void firstTap (double weight, float value) noexcept { output = (float) (weight * (double) value); }
+        void addTap (double weight, float value) noexcept { output = (float) ((double) output + weight * (double) value); }
+
+    private:
+        friend class DelayNetworkRoom;
+
+        // Reads at the position plus the whole delay and the next older slot. Each line
+        // keeps a copy of its slot 0 after its last slot, so the older slot needs no wrap.
+        float pop (std::size_t line) noexcept
+        {
+            const float* data = lines[line];
+            int index = position + whole[line];
+
+            if (index >= length)
+                index -= length;
+
+            const float value1 = data[index];
+            const float value2 = data[index + 1];
+            return value1 + fraction[line] * (value2 - value1);
+        }
+
+        void push (std::size_t line, float value) noexcept
+        {
+            float* data = lines[line];
+            data[position] = value;
+
+            if (position == 0)
+                data[length] = value;
+        }
+
+        void advance() noexcept { position = position == 0 ? length - 1 : position - 1; }
+
+        // Holds a delay within [0, capacity]; a NaN plays at 0, so no read position can
+        // leave the buffer. A held delay is never negative, so truncation is its floor.
+        void setDelay (std::size_t line, float delayInSamples) noexcept
+        {
+            const float held = delayInSamples > 0.0f ? std::min (delayInSamples, capacity) : 0.0f;
+            delays[line] = held;
+            whole[line] = (int) held;
+            fraction[line] = held - (float) whole[line];
+        }
+
+        std::array<float*, NumLines> lines {};
+        std::array<int, NumLines> whole {};
+        std::array<float, NumLines> fraction {};
+        std::array<float, NumLines> delays {};
+        std::array<float, NumLines> baseDelays {};
+        int position = 0;
+        int length = 4;
+        float capacity = 2.0f;
+        double modDepth = 0.0;
+        float output = 0.0f;
+    };
+
+    // Runs the frame over the block; chain (pass, x, inputSample) runs the room's
+    // sections for one sample of one channel on x = input + fed-back value, sets the
+    // pass's output through the taps and returns the value to feed back.
     template <typename Chain>
     void runFrame (juce::AudioBuffer<float>& buffer, Chain&& chain)
     {
@@ -118,6 +242,8 @@ protected:
         const float samplesPerMs = (float) (sampleRate / 1000);
         const bool lowPassFeedback = updateFeedbackCutoff();
 
+        std::array<ChannelPass, maxChannels> passes;
+
         for (int channel = 0; channel < servedChannels; ++channel)
         {
             const auto c = (std::size_t) channel;
@@ -127,108 +253,130 @@ protected:
             lfoParameters.frequencyHz = (double) parameters.modRateHz;
             oscillator.setParameters (lfoParameters);
 
-            // A line's delay is shared by all channels, hence set anew for every pass.
-            setBaseDelays (samplesPerMs, channelOffsets[c]);
+            beginPass (passes[c], channel, samplesPerMs);
+        }
 
-            IAudioSignalGenerator& generator = oscillator;
-            float* samples = buffer.getWritePointer (channel);
+        const Feedback feedback { parameters.feedback, feedbackFilter.coefficient, lowPassFeedback };
 
-            for (int n = 0; n < numSamples; ++n)
+        if (servedChannels == 2)
+        {
+            // Oscillators that have stepped together since their last reset hold the same
+            // state bit for bit and would compute the same values: one computes for both.
+            if (lfos[1].isInStepWith (lfos[0]))
             {
-                lfoOutput = generator.renderOutput();
-
-                const float input = samples[n];
-                const float fedBack = chain (channel, input + feedbackSamples[c], input);
-                const float returned = parameters.feedback * fedBack;
-
-                feedbackSamples[c] = lowPassFeedback ? feedbackFilter.processSample (channel, returned)
-                                                     : returned;
-                samples[n] = outputSamples[c];
+                runChannels<2, true> (buffer, numSamples, passes, feedback, chain);
+                lfos[1] = lfos[0];
+            }
+            else
+            {
+                runChannels<2, false> (buffer, numSamples, passes, feedback, chain);
             }
         }
-    }
+        else
+        {
+            runChannels<1, false> (buffer, numSamples, passes, feedback, chain);
+        }
 
-    // d = pop; y = d - g x; push (x + g y); gives y.
-    float allPass (std::size_t line, int channel, double gain, float x)
-    {
-        auto& delayLine = delayLines[line];
-        const float popped = delayLine.popSample (channel);
-        const double difference = (double) popped - gain * (double) x;
-        delayLine.pushSample (channel, (float) (gain * difference) + x);
-        return (float) difference;
-    }
+        const auto& last = passes[(std::size_t) servedChannels - 1];
 
-    float delay (std::size_t line, int channel, float x)
-    {
-        auto& delayLine = delayLines[line];
-        delayLine.pushSample (channel, x);
-        return delayLine.popSample (channel);
-    }
-
-    // The outer line of a nested all-pass: open it, run the inner sections on `inner`,
-    // then close it with their result. Its output is `output`.
-    struct NestedEntry
-    {
-        float output;
-        float inner;
-    };
-
-    NestedEntry openNested (std::size_t line, int channel, double gain, float x)
-    {
-        const float popped = delayLines[line].popSample (channel);
-        const double difference = (double) popped - gain * (double) x;
-        return { (float) difference, (float) (gain * difference) };
-    }
-
-    void closeNested (std::size_t line, int channel, float innerResult)
-    {
-        delayLines[line].pushSample (channel, innerResult);
-    }
-
-    // Moves a line around its base delay by up to 24 x modDepth samples at any rate. A
-    // negative (or NaN) result leaves the line where it was.
-    void modulate (std::size_t line, double oscillatorValue)
-    {
-        const auto moved = (float) ((double) baseDelays[line] + (oscillatorValue * 24.0) * (double) parameters.modDepth);
-
-        if (moved >= 0.0f)
-            setLineDelay (line, moved);
-    }
-
-    // Each tap rounds once, after the weighted value is added in double.
-    void firstTap (int channel, double weight, float value)
-    {
-        outputSamples[(std::size_t) channel] = (float) (weight * (double) value);
-    }
-
-    void addTap (int channel, double weight, float value)
-    {
-        auto& accumulator = outputSamples[(std::size_t) channel];
-        accumulator = (float) ((double) accumulator + weight * (double) value);
+        for (std::size_t line = 0; line < NumLines; ++line)
+            delayLines[line].delay = last.delays[line];
     }
 
     RoomParameters parameters;
     std::array<DelayLine, NumLines> delayLines;
-    juce::dsp::FirstOrderTPTFilter<float> feedbackFilter;
     LfoParameters lfoParameters;
-    LfoOutput lfoOutput;
     std::vector<LFO> lfos;
-    std::array<float, NumLines> baseDelays {};
     std::vector<float> feedbackSamples { 0.0f, 0.0f };
     std::vector<float> outputSamples { 0.0f, 0.0f };
     std::vector<float> channelOffsets;
     int sampleRate = 44100;
 
 private:
+    // The one-pole low-pass of juce::dsp::FirstOrderTPTFilter<float>, with one state
+    // per served channel: v = G (i - s); y = v + s; s = y + v.
+    struct FeedbackLowPass
+    {
+        float coefficient = 0.0f;
+        float cutoffHz = -1.0f;
+        double designedRate = 0.0;
+        std::array<float, maxChannels> states {};
+    };
+
+    struct Feedback
+    {
+        float gain;
+        float coefficient;
+        bool lowPass;
+    };
+
+    template <int Channels, bool SharedOscillator, typename Chain>
+    void runChannels (juce::AudioBuffer<float>& buffer, int numSamples,
+                      std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
+    {
+        std::array<float*, Channels> samples;
+        std::array<float, Channels> fedBack, state;
+
+        for (int c = 0; c < Channels; ++c)
+        {
+            samples[(std::size_t) c] = buffer.getWritePointer (c);
+            fedBack[(std::size_t) c] = feedbackSamples[(std::size_t) c];
+            state[(std::size_t) c] = feedbackFilter.states[(std::size_t) c];
+        }
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            for (int c = 0; c < Channels; ++c)
+            {
+                const auto k = (std::size_t) c;
+                auto& pass = passes[k];
+
+                if (SharedOscillator && c > 0)
+                    pass.oscillator = passes[0].oscillator;
+                else
+                    pass.oscillator = lfos[k].renderOutput();
+
+                const float input = samples[k][n];
+                const float returned = feedback.gain * chain (pass, input + fedBack[k], input);
+
+                if (feedback.lowPass)
+                {
+                    const float v = feedback.coefficient * (returned - state[k]);
+                    const float y = v + state[k];
+                    state[k] = y + v;
+                    fedBack[k] = y;
+                }
+                else
+                {
+                    fedBack[k] = returned;
+                }
+
+                samples[k][n] = pass.output;
+                pass.advance();
+            }
+        }
+
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto k = (std::size_t) c;
+            feedbackSamples[k] = fedBack[k];
+            feedbackFilter.states[k] = state[k];
+            outputSamples[k] = passes[k].output;
+            positions[k] = passes[k].position;
+        }
+    }
+
     int countServedChannels (int bufferChannels) const noexcept
     {
         if (sampleRate <= 0 || bufferChannels <= 0)
             return 0;
 
         const auto served = std::min ({ (std::size_t) bufferChannels, lfos.size(), feedbackSamples.size(),
-                                        outputSamples.size(), channelOffsets.size() });
+                                        outputSamples.size(), channelOffsets.size(), (std::size_t) storedChannels });
         return (int) served;
     }
+
+    int lineStride() const noexcept { return lineLength + 1; }
 
     // Designs the feedback low-pass for this block's cutoff and says whether to use it.
     // At or above half the rate the design no longer gives a low-pass (at half it is a
@@ -242,14 +390,38 @@ private:
         if ((double) cutoff >= filterSampleRate * 0.5)
             return false;
 
-        feedbackFilter.setCutoffFrequency (cutoff);
+        // The design depends on the cutoff and the rate alone; the tangent is taken again
+        // only when one of them has changed.
+        auto& filter = feedbackFilter;
+
+        if (! (cutoff == filter.cutoffHz && filterSampleRate == filter.designedRate))
+        {
+            const auto g = (float) std::tan (juce::MathConstants<double>::pi * (double) cutoff / filterSampleRate);
+            filter.coefficient = g / (1.0f + g);
+            filter.cutoffHz = cutoff;
+            filter.designedRate = filterSampleRate;
+        }
+
         return true;
     }
 
-    void setBaseDelays (float samplesPerMs, float offset)
+    void beginPass (ChannelPass& pass, int channel, float samplesPerMs)
     {
+        const auto c = (std::size_t) channel;
+        float* first = lineStorage.data() + c * NumLines * (std::size_t) lineStride();
+
+        pass.position = positions[c];
+        pass.length = lineLength;
+        pass.capacity = (float) (lineLength - 2);
+        pass.modDepth = (double) parameters.modDepth;
+        pass.output = outputSamples[c];
+
+        const float offset = channelOffsets[c];
+
         for (std::size_t line = 0; line < NumLines; ++line)
         {
+            pass.lines[line] = first + line * (std::size_t) lineStride();
+
             const double ms = lineTimesMs[line];
             float base;
 
@@ -258,21 +430,16 @@ private:
             else
                 base = (float) ((double) parameters.size * ((double) samplesPerMs * ms) + (double) offset);
 
-            baseDelays[line] = base;
-            setLineDelay (line, base);
+            pass.baseDelays[line] = base;
+            pass.setDelay (line, base);
         }
     }
 
-    // Holds a delay within [0, capacity] before the line sees it; a NaN plays at 0, so
-    // no read position can leave the buffer.
-    void setLineDelay (std::size_t line, float delayInSamples)
-    {
-        auto& delayLine = delayLines[line];
-        const auto capacity = (float) delayLine.getMaximumDelayInSamples();
-        const float held = delayInSamples > 0.0f ? std::min (delayInSamples, capacity) : 0.0f;
-        delayLine.setDelay (held);
-    }
-
+    FeedbackLowPass feedbackFilter;
+    std::vector<float> lineStorage;
+    std::array<int, maxChannels> positions {};
+    int storedChannels = 0;
+    int lineLength;
     std::array<double, NumLines> lineTimesMs;
     double filterSampleRate = 44100.0;
 };

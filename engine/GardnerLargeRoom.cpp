@@ -22,28 +22,28 @@ GardnerLargeRoom::~GardnerLargeRoom() = default;
 
 void GardnerLargeRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    runFrame (buffer, [this] (int c, float x, float)
+    runFrame (buffer, [] (ChannelPass& pass, float x, float)
     {
-        const float y0 = allPass (0, c, 0.3, x);
-        modulate (1, lfoOutput.normal);
-        const float y1 = allPass (1, c, 0.3, y0);
+        const float y0 = pass.allPass (0, 0.3, x);
+        pass.modulate (1, pass.oscillator.normal);
+        const float y1 = pass.allPass (1, 0.3, y0);
 
-        const float t1 = delay (2, c, y1);
-        firstTap (c, 0.68, t1);
-        const float t2 = delay (3, c, t1);
+        const float t1 = pass.delay (2, y1);
+        pass.firstTap (0.68, t1);
+        const float t2 = pass.delay (3, t1);
 
-        const auto sectionA = openNested (5, c, 0.5, t2);
-        modulate (4, lfoOutput.quadrature);
-        closeNested (5, c, allPass (4, c, 0.25, sectionA.inner));
+        const auto sectionA = pass.openNested (5, 0.5, t2);
+        pass.modulate (4, pass.oscillator.quadrature);
+        pass.closeNested (5, pass.allPass (4, 0.25, sectionA.inner));
 
-        const float t3 = delay (6, c, sectionA.output);
-        addTap (c, 0.28, t3);
-        const float t4 = delay (7, c, t3);
+        const float t3 = pass.delay (6, sectionA.output);
+        pass.addTap (0.28, t3);
+        const float t4 = pass.delay (7, t3);
 
-        const auto sectionB = openNested (10, c, 0.5, t4);
-        const float inner8 = allPass (8, c, 0.25, sectionB.inner);
-        closeNested (10, c, allPass (9, c, 0.25, inner8));
-        addTap (c, 0.28, sectionB.output);
+        const auto sectionB = pass.openNested (10, 0.5, t4);
+        const float inner8 = pass.allPass (8, 0.25, sectionB.inner);
+        pass.closeNested (10, pass.allPass (9, 0.25, inner8));
+        pass.addTap (0.28, sectionB.output);
 
         return sectionB.output;
     });

@@ -22,20 +22,20 @@ GardnerSmallRoom::~GardnerSmallRoom() = default;
 
 void GardnerSmallRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    runFrame (buffer, [this] (int c, float x, float)
+    runFrame (buffer, [] (ChannelPass& pass, float x, float)
     {
-        const float t0 = delay (0, c, x);
+        const float t0 = pass.delay (0, x);
 
-        const auto sectionA = openNested (3, c, 0.3, t0);
-        modulate (1, lfoOutput.normal);
-        const float inner1 = allPass (1, c, 0.4, sectionA.inner);
-        closeNested (3, c, allPass (2, c, 0.6, inner1));
-        firstTap (c, 2.0, sectionA.output);
+        const auto sectionA = pass.openNested (3, 0.3, t0);
+        pass.modulate (1, pass.oscillator.normal);
+        const float inner1 = pass.allPass (1, 0.4, sectionA.inner);
+        pass.closeNested (3, pass.allPass (2, 0.6, inner1));
+        pass.firstTap (2.0, sectionA.output);
 
-        const auto sectionB = openNested (5, c, 0.1, sectionA.output);
-        modulate (4, lfoOutput.quadrature);
-        closeNested (5, c, allPass (4, c, 0.4, sectionB.inner));
-        addTap (c, 2.0, sectionB.output);
+        const auto sectionB = pass.openNested (5, 0.1, sectionA.output);
+        pass.modulate (4, pass.oscillator.quadrature);
+        pass.closeNested (5, pass.allPass (4, 0.4, sectionB.inner));
+        pass.addTap (2.0, sectionB.output);
 
         return sectionB.output;
     });

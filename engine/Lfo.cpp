@@ -1,6 +1,7 @@
 #include "engine/Lfo.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -45,6 +46,19 @@ double LFO::incrementFor (double frequencyHz) const noexcept
     // phase instead of racing off to infinity; a NaN frequency does the same.
     const double increment = frequencyHz / sampleRate;
     return std::isfinite (increment) ? increment : 0.0;
+}
+
+bool LFO::isInStepWith (const LFO& other) const noexcept
+{
+    // Bit patterns, not values: 0 and -0 or two NaNs must not count as the same state.
+    auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    return same (parameters.waveform, other.parameters.waveform)
+        && same (parameters.frequencyHz, other.parameters.frequencyHz)
+        && same (sampleRate, other.sampleRate)
+        && same (phase, other.phase)
+        && same (phaseIncrement, other.phaseIncrement)
+        && same (quadraturePhase, other.quadraturePhase);
 }
 
 LfoOutput LFO::renderOutput()

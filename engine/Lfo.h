@@ -4,7 +4,7 @@
 
 // Phase-accumulator oscillator that moves the delay times of the reverb rooms.
 // Copyable with its whole state, so a list of them may reallocate freely.
-class LFO : public IAudioSignalGenerator
+class LFO final : public IAudioSignalGenerator
 {
 public:
     LFO() = default;
@@ -19,6 +19,10 @@ public:
 
     // The values at the current phase, then one step forward.
     LfoOutput renderOutput() override;
+
+    // True when this oscillator holds exactly the other's state, bit for bit, so that
+    // both would render the same values from here on.
+    bool isInStepWith (const LFO& other) const noexcept;
 
 private:
     double incrementFor (double frequencyHz) const noexcept;
