@@ -7,7 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 // What every room shares: its lines, the feedback low-pass, one oscillator per channel,
 // the parameter handling and the per-block frame. A room supplies its line times and
@@ -20,8 +25,10 @@
 // The lines compute what juce::dsp::DelayLine<float, Linear> computes. Every line of a
 // room is pushed once and popped once per sample and channel, and all of them are
 // cleared together, so their read and write positions always agree: one position per
-// channel serves every line. Each channel keeps its own delay per line, which lets the
-// channels run side by side, sample by sample, as two independent chains.
+// channel serves every line. Each line keeps a second copy of its slots right after the
+// first, so a read from the position onward never wraps. Each channel keeps its own delay
+// per line, which lets two channels run side by side, sample by sample, in the two lanes
+// of one register: every lane computes exactly what the scalar code computes.
 template <std::size_t NumLines>
 class DelayNetworkRoom : public ReverbProcessorBase
 {
@@ -171,28 +178,18 @@ protected:
     private:
         friend class DelayNetworkRoom;
 
-        // Reads at the position plus the whole delay and the next older slot. Each line
-        // keeps a copy of its slot 0 after its last slot, so the older slot needs no wrap.
         float pop (std::size_t line) noexcept
         {
-            const float* data = lines[line];
-            int index = position + whole[line];
-
-            if (index >= length)
-                index -= length;
-
-            const float value1 = data[index];
-            const float value2 = data[index + 1];
+            const float* data = reads[line] + position;
+            const float value1 = data[0];
+            const float value2 = data[1];
             return value1 + fraction[line] * (value2 - value1);
         }
 
         void push (std::size_t line, float value) noexcept
         {
-            float* data = lines[line];
-            data[position] = value;
-
-            if (position == 0)
-                data[length] = value;
+            lines[line][position] = value;
+            lines[line][position + length] = value;
         }
 
         void advance() noexcept { position = position == 0 ? length - 1 : position - 1; }
@@ -202,13 +199,14 @@ protected:
         void setDelay (std::size_t line, float delayInSamples) noexcept
         {
             const float held = delayInSamples > 0.0f ? std::min (delayInSamples, capacity) : 0.0f;
+            const int whole = (int) held;
             delays[line] = held;
-            whole[line] = (int) held;
-            fraction[line] = held - (float) whole[line];
+            fraction[line] = held - (float) whole;
+            reads[line] = lines[line] + whole;
         }
 
         std::array<float*, NumLines> lines {};
-        std::array<int, NumLines> whole {};
+        std::array<const float*, NumLines> reads {};
         std::array<float, NumLines> fraction {};
         std::array<float, NumLines> delays {};
         std::array<float, NumLines> baseDelays {};
@@ -219,9 +217,192 @@ protected:
         float output = 0.0f;
     };
 
+#if defined(__SSE2__)
+    // Two channels' float values in lanes 0 and 1 of one register; lanes 2 and 3 are
+    // not used. Sums and products are lane by lane, as the scalar code forms them.
+    struct FloatPair
+    {
+        __m128 v;
+
+        friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend FloatPair operator* (float a, FloatPair b) noexcept { return { _mm_mul_ps (_mm_set1_ps (a), b.v) }; }
+    };
+
+    // Both channels' passes over a block side by side, channel 0 in lane 0 and channel 1
+    // in lane 1: the sections of ChannelPass, with the same operations in the same order
+    // on each lane.
+    class PairPass
+    {
+    public:
+        struct
+        {
+            __m128d normal, quadrature;
+        } oscillator;
+
+        PairPass (const ChannelPass& first, const ChannelPass& second) noexcept
+        {
+            for (std::size_t line = 0; line < NumLines; ++line)
+            {
+                auto& state = lines[line];
+                state.fraction = _mm_setr_ps (first.fraction[line], second.fraction[line], 0.0f, 0.0f);
+                state.delays = _mm_setr_ps (first.delays[line], second.delays[line], 0.0f, 0.0f);
+                state.reads[0] = first.reads[line];
+                state.reads[1] = second.reads[line];
+                state.data[0] = first.lines[line];
+                state.data[1] = second.lines[line];
+                baseDelays[line] = _mm_setr_pd ((double) first.baseDelays[line], (double) second.baseDelays[line]);
+            }
+
+            positions[0] = first.position;
+            positions[1] = second.position;
+            length = first.length;
+            capacity = _mm_set1_ps (first.capacity);
+            modDepth = _mm_set1_pd (first.modDepth);
+            output = _mm_setr_ps (first.output, second.output, 0.0f, 0.0f);
+        }
+
+        void finish (ChannelPass& first, ChannelPass& second) const noexcept
+        {
+            alignas (16) float lanes[4];
+
+            for (std::size_t line = 0; line < NumLines; ++line)
+            {
+                _mm_store_ps (lanes, lines[line].delays);
+                first.delays[line] = lanes[0];
+                second.delays[line] = lanes[1];
+            }
+
+            _mm_store_ps (lanes, output);
+            first.output = lanes[0];
+            second.output = lanes[1];
+            first.position = positions[0];
+            second.position = positions[1];
+        }
+
+        FloatPair allPass (std::size_t line, double gain, FloatPair x) noexcept
+        {
+            const __m128d g = _mm_set1_pd (gain);
+            const __m128d difference = _mm_sub_pd (_mm_cvtps_pd (pop (line)), _mm_mul_pd (g, _mm_cvtps_pd (x.v)));
+            push (line, _mm_add_ps (_mm_cvtpd_ps (_mm_mul_pd (g, difference)), x.v));
+            return { _mm_cvtpd_ps (difference) };
+        }
+
+        FloatPair delay (std::size_t line, FloatPair x) noexcept
+        {
+            push (line, x.v);
+            return { pop (line) };
+        }
+
+        struct NestedEntry
+        {
+            FloatPair output;
+            FloatPair inner;
+        };
+
+        NestedEntry openNested (std::size_t line, double gain, FloatPair x) noexcept
+        {
+            const __m128d g = _mm_set1_pd (gain);
+            const __m128d difference = _mm_sub_pd (_mm_cvtps_pd (pop (line)), _mm_mul_pd (g, _mm_cvtps_pd (x.v)));
+            return { { _mm_cvtpd_ps (difference) }, { _mm_cvtpd_ps (_mm_mul_pd (g, difference)) } };
+        }
+
+        void closeNested (std::size_t line, FloatPair innerResult) noexcept { push (line, innerResult.v); }
+
+        void modulate (std::size_t line, __m128d oscillatorValue) noexcept
+        {
+            const __m128d swing = _mm_mul_pd (_mm_mul_pd (oscillatorValue, _mm_set1_pd (24.0)), modDepth);
+            const __m128 moved = _mm_cvtpd_ps (_mm_add_pd (baseDelays[line], swing));
+
+            // A lane whose result is negative or NaN keeps its delay. Where it is applied,
+            // max and min hold it within [0, capacity] as the scalar code does, -0 giving 0.
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 apply = _mm_cmpge_ps (moved, zero);
+            const __m128 held = _mm_min_ps (_mm_max_ps (moved, zero), capacity);
+            const __m128i whole = _mm_cvttps_epi32 (held);
+            const __m128 fraction = _mm_sub_ps (held, _mm_cvtepi32_ps (whole));
+
+            auto& state = lines[line];
+            state.delays = select (apply, held, state.delays);
+            state.fraction = select (apply, fraction, state.fraction);
+
+            const int applied = _mm_movemask_ps (apply);
+
+            if ((applied & 1) != 0)
+                state.reads[0] = state.data[0] + _mm_cvtsi128_si32 (whole);
+
+            if ((applied & 2) != 0)
+                state.reads[1] = state.data[1] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+        }
+
+        void firstTap (double weight, FloatPair value) noexcept
+        {
+            output = _mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd (weight), _mm_cvtps_pd (value.v)));
+        }
+
+        void addTap (double weight, FloatPair value) noexcept
+        {
+            const __m128d product = _mm_mul_pd (_mm_set1_pd (weight), _mm_cvtps_pd (value.v));
+            output = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (output), product));
+        }
+
+    private:
+        friend class DelayNetworkRoom;
+
+        static __m128 select (__m128 mask, __m128 ifSet, __m128 otherwise) noexcept
+        {
+            return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
+        }
+
+        // Each channel's two neighbouring slots come in one load; the lanes are then
+        // regrouped into the older values of both channels and the newer ones.
+        __m128 pop (std::size_t line) const noexcept
+        {
+            const auto& state = lines[line];
+            const auto first = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (state.reads[0] + positions[0])));
+            const auto second = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (state.reads[1] + positions[1])));
+            const __m128 values1 = _mm_unpacklo_ps (first, second);
+            const __m128 values2 = _mm_movehl_ps (values1, values1);
+            return _mm_add_ps (values1, _mm_mul_ps (state.fraction, _mm_sub_ps (values2, values1)));
+        }
+
+        void push (std::size_t line, __m128 value) noexcept
+        {
+            const auto& state = lines[line];
+            const __m128 second = _mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1));
+            _mm_store_ss (state.data[0] + positions[0], value);
+            _mm_store_ss (state.data[0] + positions[0] + length, value);
+            _mm_store_ss (state.data[1] + positions[1], second);
+            _mm_store_ss (state.data[1] + positions[1] + length, second);
+        }
+
+        void advance() noexcept
+        {
+            for (auto& position : positions)
+                position = position == 0 ? length - 1 : position - 1;
+        }
+
+        struct Line
+        {
+            __m128 fraction;
+            __m128 delays;
+            const float* reads[2];
+            float* data[2];
+        };
+
+        std::array<Line, NumLines> lines;
+        __m128d baseDelays[NumLines];
+        __m128d modDepth;
+        __m128 capacity;
+        __m128 output;
+        int positions[2];
+        int length;
+    };
+#endif
+
     // Runs the frame over the block; chain (pass, x, inputSample) runs the room's
-    // sections for one sample of one channel on x = input + fed-back value, sets the
-    // pass's output through the taps and returns the value to feed back.
+    // sections for one sample on x = input + fed-back value, sets the pass's output
+    // through the taps and returns the value to feed back. The pass is a ChannelPass
+    // with float values, or a PairPass with FloatPair values for two channels at once.
     template <typename Chain>
     void runFrame (juce::AudioBuffer<float>& buffer, Chain&& chain)
     {
@@ -240,7 +421,7 @@ protected:
             return;
 
         const float samplesPerMs = (float) (sampleRate / 1000);
-        const bool lowPassFeedback = updateFeedbackCutoff();
+        const Feedback feedback { parameters.feedback, updateFeedbackCutoff() };
 
         std::array<ChannelPass, maxChannels> passes;
 
@@ -256,31 +437,35 @@ protected:
             beginPass (passes[c], channel, samplesPerMs);
         }
 
-        const Feedback feedback { parameters.feedback, feedbackFilter.coefficient, lowPassFeedback };
+        float* const left = buffer.getWritePointer (0);
 
         if (servedChannels == 2)
         {
-            // Oscillators that have stepped together since their last reset hold the same
-            // state bit for bit and would compute the same values: one computes for both.
-            if (lfos[1].isInStepWith (lfos[0]))
+            float* const right = buffer.getWritePointer (1);
+
+            if (! runAsPair (left, right, numSamples, passes, feedback, chain))
             {
-                runChannels<2, true> (buffer, numSamples, passes, feedback, chain);
-                lfos[1] = lfos[0];
-            }
-            else
-            {
-                runChannels<2, false> (buffer, numSamples, passes, feedback, chain);
+                // One channel after the other, as channels that share samples need.
+                runSingle (0, left, numSamples, passes[0], feedback, chain);
+                runSingle (1, right, numSamples, passes[1], feedback, chain);
             }
         }
         else
         {
-            runChannels<1, false> (buffer, numSamples, passes, feedback, chain);
+            runSingle (0, left, numSamples, passes[0], feedback, chain);
         }
 
         const auto& last = passes[(std::size_t) servedChannels - 1];
 
         for (std::size_t line = 0; line < NumLines; ++line)
             delayLines[line].delay = last.delays[line];
+
+        for (int channel = 0; channel < servedChannels; ++channel)
+        {
+            const auto c = (std::size_t) channel;
+            outputSamples[c] = passes[c].output;
+            positions[c] = passes[c].position;
+        }
     }
 
     RoomParameters parameters;
@@ -306,65 +491,127 @@ private:
     struct Feedback
     {
         float gain;
-        float coefficient;
         bool lowPass;
     };
 
-    template <int Channels, bool SharedOscillator, typename Chain>
-    void runChannels (juce::AudioBuffer<float>& buffer, int numSamples,
-                      std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
+    template <typename Chain>
+    void runSingle (int channel, float* samples, int numSamples, ChannelPass& pass, const Feedback& feedback, Chain& chain)
     {
-        std::array<float*, Channels> samples;
-        std::array<float, Channels> fedBack, state;
-
-        for (int c = 0; c < Channels; ++c)
-        {
-            samples[(std::size_t) c] = buffer.getWritePointer (c);
-            fedBack[(std::size_t) c] = feedbackSamples[(std::size_t) c];
-            state[(std::size_t) c] = feedbackFilter.states[(std::size_t) c];
-        }
+        const auto c = (std::size_t) channel;
+        auto& oscillator = lfos[c];
+        const float coefficient = feedbackFilter.coefficient;
+        float fedBack = feedbackSamples[c];
+        float state = feedbackFilter.states[c];
 
         for (int n = 0; n < numSamples; ++n)
         {
-            for (int c = 0; c < Channels; ++c)
+            pass.oscillator = oscillator.renderOutput();
+
+            const float input = samples[n];
+            const float returned = feedback.gain * chain (pass, input + fedBack, input);
+
+            if (feedback.lowPass)
             {
-                const auto k = (std::size_t) c;
-                auto& pass = passes[k];
-
-                if (SharedOscillator && c > 0)
-                    pass.oscillator = passes[0].oscillator;
-                else
-                    pass.oscillator = lfos[k].renderOutput();
-
-                const float input = samples[k][n];
-                const float returned = feedback.gain * chain (pass, input + fedBack[k], input);
-
-                if (feedback.lowPass)
-                {
-                    const float v = feedback.coefficient * (returned - state[k]);
-                    const float y = v + state[k];
-                    state[k] = y + v;
-                    fedBack[k] = y;
-                }
-                else
-                {
-                    fedBack[k] = returned;
-                }
-
-                samples[k][n] = pass.output;
-                pass.advance();
+                const float v = coefficient * (returned - state);
+                const float y = v + state;
+                state = y + v;
+                fedBack = y;
             }
+            else
+            {
+                fedBack = returned;
+            }
+
+            samples[n] = pass.output;
+            pass.advance();
         }
 
-        for (int c = 0; c < Channels; ++c)
-        {
-            const auto k = (std::size_t) c;
-            feedbackSamples[k] = fedBack[k];
-            feedbackFilter.states[k] = state[k];
-            outputSamples[k] = passes[k].output;
-            positions[k] = passes[k].position;
-        }
+        feedbackSamples[c] = fedBack;
+        feedbackFilter.states[c] = state;
     }
+
+    // Runs both channels side by side and says so; channels whose samples overlap (or a
+    // processor without the two-lane registers) are left to the caller, one by one.
+    template <typename Chain>
+    bool runAsPair (float* left, float* right, int numSamples,
+                    std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
+    {
+#if defined(__SSE2__)
+        const auto start0 = reinterpret_cast<std::uintptr_t> (left);
+        const auto start1 = reinterpret_cast<std::uintptr_t> (right);
+        const auto bytes = (std::uintptr_t) numSamples * sizeof (float);
+
+        if (start0 < start1 + bytes && start1 < start0 + bytes)
+            return false;
+
+        // Oscillators that have stepped together since their last reset hold the same
+        // state bit for bit and would compute the same values: one computes for both.
+        if (lfos[1].isInStepWith (lfos[0]))
+        {
+            runPair<true> (left, right, numSamples, passes, feedback, chain);
+            lfos[1] = lfos[0];
+        }
+        else
+        {
+            runPair<false> (left, right, numSamples, passes, feedback, chain);
+        }
+
+        return true;
+#else
+        juce::ignoreUnused (left, right, numSamples, passes, feedback, chain);
+        return false;
+#endif
+    }
+
+#if defined(__SSE2__)
+    template <bool SharedOscillator, typename Chain>
+    void runPair (float* left, float* right, int numSamples,
+                  std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
+    {
+        PairPass pass (passes[0], passes[1]);
+        const __m128 gain = _mm_set1_ps (feedback.gain);
+        const __m128 coefficient = _mm_set1_ps (feedbackFilter.coefficient);
+        __m128 fedBack = _mm_setr_ps (feedbackSamples[0], feedbackSamples[1], 0.0f, 0.0f);
+        __m128 state = _mm_setr_ps (feedbackFilter.states[0], feedbackFilter.states[1], 0.0f, 0.0f);
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const LfoOutput first = lfos[0].renderOutput();
+            const LfoOutput second = SharedOscillator ? first : lfos[1].renderOutput();
+            pass.oscillator.normal = _mm_setr_pd (first.normal, second.normal);
+            pass.oscillator.quadrature = _mm_setr_pd (first.quadrature, second.quadrature);
+
+            const __m128 input = _mm_unpacklo_ps (_mm_load_ss (left + n), _mm_load_ss (right + n));
+            const FloatPair fed = chain (pass, FloatPair { _mm_add_ps (input, fedBack) }, FloatPair { input });
+            const __m128 returned = _mm_mul_ps (gain, fed.v);
+
+            if (feedback.lowPass)
+            {
+                const __m128 v = _mm_mul_ps (coefficient, _mm_sub_ps (returned, state));
+                const __m128 y = _mm_add_ps (v, state);
+                state = _mm_add_ps (y, v);
+                fedBack = y;
+            }
+            else
+            {
+                fedBack = returned;
+            }
+
+            _mm_store_ss (left + n, pass.output);
+            _mm_store_ss (right + n, _mm_shuffle_ps (pass.output, pass.output, _MM_SHUFFLE (1, 1, 1, 1)));
+            pass.advance();
+        }
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, fedBack);
+        feedbackSamples[0] = lanes[0];
+        feedbackSamples[1] = lanes[1];
+        _mm_store_ps (lanes, state);
+        feedbackFilter.states[0] = lanes[0];
+        feedbackFilter.states[1] = lanes[1];
+        pass.finish (passes[0], passes[1]);
+    }
+#endif
 
     int countServedChannels (int bufferChannels) const noexcept
     {
@@ -376,7 +623,7 @@ private:
         return (int) served;
     }
 
-    int lineStride() const noexcept { return lineLength + 1; }
+    int lineStride() const noexcept { return 2 * lineLength; }
 
     // Designs the feedback low-pass for this block's cutoff and says whether to use it.
     // At or above half the rate the design no longer gives a low-pass (at half it is a

@@ -24,22 +24,22 @@ void GardnerMediumRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     // The second half takes the dry sample again; it is read before the frame overwrites
     // it, so no copy of the block is needed.
-    runFrame (buffer, [this] (ChannelPass& pass, float x, float input)
+    runFrame (buffer, [this] (auto& pass, auto x, auto input)
     {
         const auto sectionA = pass.openNested (2, 0.3, x);
-        const float inner0 = pass.allPass (0, 0.7, sectionA.inner);
+        const auto inner0 = pass.allPass (0, 0.7, sectionA.inner);
         pass.modulate (1, pass.oscillator.normal);
         pass.closeNested (2, pass.allPass (1, 0.5, inner0));
         pass.firstTap (1.0, sectionA.output);
 
-        const float t3 = pass.delay (3, sectionA.output);
+        const auto t3 = pass.delay (3, sectionA.output);
         pass.modulate (4, pass.oscillator.quadrature);
-        const float y4 = pass.allPass (4, 0.5, t3);
-        const float t5 = pass.delay (5, y4);
+        const auto y4 = pass.allPass (4, 0.5, t3);
+        const auto t5 = pass.delay (5, y4);
         pass.addTap (1.0, t5);
-        const float t6 = pass.delay (6, t5);
+        const auto t6 = pass.delay (6, t5);
 
-        const float x2 = parameters.feedback * t6 + input;
+        const auto x2 = parameters.feedback * t6 + input;
         const auto sectionB = pass.openNested (7, 0.3, x2);
         pass.closeNested (7, pass.allPass (8, 0.6, sectionB.inner));
         pass.addTap (1.0, sectionB.output);

@@ -22,13 +22,13 @@ GardnerSmallRoom::~GardnerSmallRoom() = default;
 
 void GardnerSmallRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    runFrame (buffer, [] (ChannelPass& pass, float x, float)
+    runFrame (buffer, [] (auto& pass, auto x, auto)
     {
-        const float t0 = pass.delay (0, x);
+        const auto t0 = pass.delay (0, x);
 
         const auto sectionA = pass.openNested (3, 0.3, t0);
         pass.modulate (1, pass.oscillator.normal);
-        const float inner1 = pass.allPass (1, 0.4, sectionA.inner);
+        const auto inner1 = pass.allPass (1, 0.4, sectionA.inner);
         pass.closeNested (3, pass.allPass (2, 0.6, inner1));
         pass.firstTap (2.0, sectionA.output);
 
