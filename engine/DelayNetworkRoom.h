@@ -14,6 +14,14 @@
  #include <emmintrin.h>
 #endif
 
+// The per-sample loops inline the room's whole chain, which is too large for the
+// compiler's own limits but runs once per sample and channel.
+#if defined(__GNUC__)
+ #define QUORVANE_ROOM_INLINE_ALL __attribute__ ((flatten))
+#else
+ #define QUORVANE_ROOM_INLINE_ALL
+#endif
+
 // What every room shares: its lines, the feedback low-pass, one oscillator per channel,
 // the parameter handling and the per-block frame. A room supplies its line times and
 // runs its own chain of sections inside runFrame.
@@ -228,16 +236,19 @@ protected:
         friend FloatPair operator* (float a, FloatPair b) noexcept { return { _mm_mul_ps (_mm_set1_ps (a), b.v) }; }
     };
 
+    // The oscillator values of one sample for both channels.
+    struct OscillatorPair
+    {
+        __m128d normal, quadrature;
+    };
+
     // Both channels' passes over a block side by side, channel 0 in lane 0 and channel 1
     // in lane 1: the sections of ChannelPass, with the same operations in the same order
     // on each lane.
     class PairPass
     {
     public:
-        struct
-        {
-            __m128d normal, quadrature;
-        } oscillator;
+        OscillatorPair oscillator;
 
         PairPass (const ChannelPass& first, const ChannelPass& second) noexcept
         {
@@ -494,8 +505,13 @@ private:
         bool lowPass;
     };
 
+    // The oscillators do not depend on the sound, so a stretch of their values is
+    // computed ahead of the samples that use them: their latency then stays off the path
+    // from each sample's modulated delays to its reads.
+    static constexpr int oscillatorStretch = 32;
+
     template <typename Chain>
-    void runSingle (int channel, float* samples, int numSamples, ChannelPass& pass, const Feedback& feedback, Chain& chain)
+    QUORVANE_ROOM_INLINE_ALL void runSingle (int channel, float* samples, int numSamples, ChannelPass& pass, const Feedback& feedback, Chain& chain)
     {
         const auto c = (std::size_t) channel;
         auto& oscillator = lfos[c];
@@ -503,27 +519,38 @@ private:
         float fedBack = feedbackSamples[c];
         float state = feedbackFilter.states[c];
 
-        for (int n = 0; n < numSamples; ++n)
+        LfoOutput oscillatorValues[oscillatorStretch];
+
+        for (int start = 0; start < numSamples; start += oscillatorStretch)
         {
-            pass.oscillator = oscillator.renderOutput();
+            const int length = std::min (oscillatorStretch, numSamples - start);
 
-            const float input = samples[n];
-            const float returned = feedback.gain * chain (pass, input + fedBack, input);
+            for (int i = 0; i < length; ++i)
+                oscillatorValues[i] = oscillator.renderOutput();
 
-            if (feedback.lowPass)
+            for (int i = 0; i < length; ++i)
             {
-                const float v = coefficient * (returned - state);
-                const float y = v + state;
-                state = y + v;
-                fedBack = y;
-            }
-            else
-            {
-                fedBack = returned;
-            }
+                const int n = start + i;
+                pass.oscillator = oscillatorValues[i];
 
-            samples[n] = pass.output;
-            pass.advance();
+                const float input = samples[n];
+                const float returned = feedback.gain * chain (pass, input + fedBack, input);
+
+                if (feedback.lowPass)
+                {
+                    const float v = coefficient * (returned - state);
+                    const float y = v + state;
+                    state = y + v;
+                    fedBack = y;
+                }
+                else
+                {
+                    fedBack = returned;
+                }
+
+                samples[n] = pass.output;
+                pass.advance();
+            }
         }
 
         feedbackSamples[c] = fedBack;
@@ -565,7 +592,7 @@ private:
 
 #if defined(__SSE2__)
     template <bool SharedOscillator, typename Chain>
-    void runPair (float* left, float* right, int numSamples,
+    QUORVANE_ROOM_INLINE_ALL void runPair (float* left, float* right, int numSamples,
                   std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
     {
         PairPass pass (passes[0], passes[1]);
@@ -574,32 +601,45 @@ private:
         __m128 fedBack = _mm_setr_ps (feedbackSamples[0], feedbackSamples[1], 0.0f, 0.0f);
         __m128 state = _mm_setr_ps (feedbackFilter.states[0], feedbackFilter.states[1], 0.0f, 0.0f);
 
-        for (int n = 0; n < numSamples; ++n)
+        OscillatorPair oscillatorValues[oscillatorStretch];
+
+        for (int start = 0; start < numSamples; start += oscillatorStretch)
         {
-            const LfoOutput first = lfos[0].renderOutput();
-            const LfoOutput second = SharedOscillator ? first : lfos[1].renderOutput();
-            pass.oscillator.normal = _mm_setr_pd (first.normal, second.normal);
-            pass.oscillator.quadrature = _mm_setr_pd (first.quadrature, second.quadrature);
+            const int length = std::min (oscillatorStretch, numSamples - start);
 
-            const __m128 input = _mm_unpacklo_ps (_mm_load_ss (left + n), _mm_load_ss (right + n));
-            const FloatPair fed = chain (pass, FloatPair { _mm_add_ps (input, fedBack) }, FloatPair { input });
-            const __m128 returned = _mm_mul_ps (gain, fed.v);
-
-            if (feedback.lowPass)
+            for (int i = 0; i < length; ++i)
             {
-                const __m128 v = _mm_mul_ps (coefficient, _mm_sub_ps (returned, state));
-                const __m128 y = _mm_add_ps (v, state);
-                state = _mm_add_ps (y, v);
-                fedBack = y;
-            }
-            else
-            {
-                fedBack = returned;
+                const LfoOutput first = lfos[0].renderOutput();
+                const LfoOutput second = SharedOscillator ? first : lfos[1].renderOutput();
+                oscillatorValues[i].normal = _mm_setr_pd (first.normal, second.normal);
+                oscillatorValues[i].quadrature = _mm_setr_pd (first.quadrature, second.quadrature);
             }
 
-            _mm_store_ss (left + n, pass.output);
-            _mm_store_ss (right + n, _mm_shuffle_ps (pass.output, pass.output, _MM_SHUFFLE (1, 1, 1, 1)));
-            pass.advance();
+            for (int i = 0; i < length; ++i)
+            {
+                const int n = start + i;
+                pass.oscillator = oscillatorValues[i];
+
+                const __m128 input = _mm_unpacklo_ps (_mm_load_ss (left + n), _mm_load_ss (right + n));
+                const FloatPair fed = chain (pass, FloatPair { _mm_add_ps (input, fedBack) }, FloatPair { input });
+                const __m128 returned = _mm_mul_ps (gain, fed.v);
+
+                if (feedback.lowPass)
+                {
+                    const __m128 v = _mm_mul_ps (coefficient, _mm_sub_ps (returned, state));
+                    const __m128 y = _mm_add_ps (v, state);
+                    state = _mm_add_ps (y, v);
+                    fedBack = y;
+                }
+                else
+                {
+                    fedBack = returned;
+                }
+
+                _mm_store_ss (left + n, pass.output);
+                _mm_store_ss (right + n, _mm_shuffle_ps (pass.output, pass.output, _MM_SHUFFLE (1, 1, 1, 1)));
+                pass.advance();
+            }
         }
 
         alignas (16) float lanes[4];
