@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/StateTextCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,20 @@ namespace
 {
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
+
+// The framework refuses blocks without its header itself; the text of a block that has
+// one must be a document its XML reader can take safely.
+bool textIsSafeToRead (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return true;
+
+    return isWellFormedStateText (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
+}
 
 // A stored value that reads as not-a-number would pass the framework's range limiting
 // unchanged. Such an entry is treated like one without a value: the parameter returns
@@ -54,7 +69,7 @@ void TWQuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TWQuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    if (data == nullptr || ! textIsSafeToRead (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 #include "engine/LevelHelpers.h"
 #include "TestPlayHead.h"
 
@@ -32,11 +32,6 @@ std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)
     return values;
 }
 
-void setRaw (TWQuorvaneAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 } // namespace
 
 TEST (Processor, AnswersHostQuestions)

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 #include "TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,6 @@ struct Scenario
     std::function<int (juce::Random&)> nextBlockSize;
     std::function<void (TWQuorvaneAudioProcessor&, TestPlayHead&, juce::Random&, int blockIndex)> beforeBlock;
 };
-
-void setRaw (TWQuorvaneAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 void everyStageFull (TWQuorvaneAudioProcessor& p, float sign)
 {

@@ -1,35 +1,29 @@
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock blockFor (const juce::String& xml)
+juce::MemoryBlock blockForBytes (const std::string& text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
 }
 
+juce::MemoryBlock blockFor (const juce::String& xml)
+{
+    return blockForBytes (xml.toStdString());
+}
+
 juce::String documentWith (const juce::String& rootTag, const juce::String& children)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + children + "</" + rootTag + ">";
-}
-
-float raw (TWQuorvaneAudioProcessor& p, const juce::String& id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
-
-void setRaw (TWQuorvaneAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 void expectEveryParameterFiniteAndInRange (TWQuorvaneAudioProcessor& p)
@@ -79,8 +73,7 @@ TEST (SavedState, RestoreOnAFreshInstanceBringsBackEveryValueAndTheEngineFollows
 {
     TWQuorvaneAudioProcessor original;
     juce::Random random (11);
-    for (const auto& id : parameterIdsInLayoutOrder())
-        original.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+    randomiseParameters (original, random);
 
     juce::MemoryBlock block;
     original.getStateInformation (block);
@@ -116,6 +109,11 @@ TEST (SavedState, UnacceptableBlocksRestoreNothing)
         { "other root", blockFor (documentWith ("STATE", "<PARAM id=\"space\" value=\"5.0\"/>")) },
         { "not xml", blockFor ("PARAMETERS space=5") },
         { "unclosed", blockFor ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/>") },
+        // Text that is not UTF-8 is no document, however well the rest of it reads.
+        { "invalid byte", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xff\"/></PARAMETERS>") },
+        { "bad continuation", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xe7\xe7\xe7\"/></PARAMETERS>") },
+        { "cut inside a character", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>\xe2\x82") },
+        { "overlong", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xc0\xae\"/></PARAMETERS>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -179,6 +177,15 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
     }
 }
 
+TEST (SavedState, TextInAnyScriptIsAccepted)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto block = blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\">"
+                                      "<PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
+}
+
 TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
 {
     TWQuorvaneAudioProcessor processor;
@@ -224,8 +231,7 @@ TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
 {
     TWQuorvaneAudioProcessor source;
     juce::Random random (2026);
-    for (const auto& id : parameterIdsInLayoutOrder())
-        source.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+    randomiseParameters (source, random);
 
     juce::MemoryBlock good;
     source.getStateInformation (good);
