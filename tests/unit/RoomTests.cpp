@@ -216,6 +216,49 @@ TYPED_TEST (RoomAnyTest, ChannelsBeyondThePreparedOnesOrBeyondTwoAreSilenced)
     }
 }
 
+TYPED_TEST (RoomAnyTest, ChannelsThatShareSamplesRunOneAfterTheOther)
+{
+    // Channel 0 renders its whole block first, so channel 1 takes as input whatever
+    // channel 0 left in the samples they share, whichever of the two starts first.
+    constexpr int length = 2048;
+    const auto source = noise (1, length + 8);
+
+    for (const int shift : { 0, 1, -1, 5 })
+    {
+        SCOPED_TRACE (testing::Message() << "channel 1 starts " << shift << " samples after channel 0");
+        const int start0 = 4, start1 = 4 + shift;
+
+        auto shared = source;
+        float* channels[] { shared.getWritePointer (0) + start0, shared.getWritePointer (0) + start1 };
+        juce::AudioBuffer<float> overlapping (channels, 2, length);
+        TypeParam room;
+        prepareRoom (room, 44100.0, 2);
+        render (room, overlapping, length);
+
+        // The same, with separate channels: channel 0's output first, then channel 1's
+        // input read from the samples as channel 0 left them.
+        juce::AudioBuffer<float> left (1, length);
+        left.copyFrom (0, 0, source, 0, start0, length);
+        TypeParam leftRoom;
+        prepareRoom (leftRoom, 44100.0, 2);
+        render (leftRoom, left, length);
+
+        auto afterLeft = source;
+        afterLeft.copyFrom (0, start0, left, 0, 0, length);
+
+        juce::AudioBuffer<float> separate (2, length);
+        separate.copyFrom (0, 0, source, 0, start0, length);
+        separate.copyFrom (1, 0, afterLeft, 0, start1, length);
+        TypeParam separateRoom;
+        prepareRoom (separateRoom, 44100.0, 2);
+        render (separateRoom, separate, length);
+
+        auto expected = afterLeft;
+        expected.copyFrom (0, start1, separate, 1, 0, length);
+        expectSameSamples (shared, 0, expected, 0);
+    }
+}
+
 TYPED_TEST (RoomAnyTest, WithoutAUsableSampleRateTheRoomIsSilentUntilPreparedProperly)
 {
     const auto input = noise (2, 2048);
