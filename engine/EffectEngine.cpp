@@ -100,29 +100,29 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     }
 }
 
-float EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex)
+namespace
+{
+// The soft-clipped mean of every second channel from the first one given.
+float averageEverySecondChannel (const juce::AudioBuffer<float>& block, int sampleIndex, int firstChannel)
 {
     float sum = 0.0f;
     int count = 0;
 
-    for (int channel = 0; channel < block.getNumChannels(); channel += 2, ++count)
+    for (int channel = firstChannel; channel < block.getNumChannels(); channel += 2, ++count)
         sum += block.getSample (channel, sampleIndex);
 
     return count > 0 ? softClip (sum / (float) count) : 0.0f;
 }
+} // namespace
+
+float EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex)
+{
+    return averageEverySecondChannel (block, sampleIndex, 0);
+}
 
 float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex)
 {
-    if (block.getNumChannels() == 1)
-        return averageLeftChannels (block, sampleIndex);
-
-    float sum = 0.0f;
-    int count = 0;
-
-    for (int channel = 1; channel < block.getNumChannels(); channel += 2, ++count)
-        sum += block.getSample (channel, sampleIndex);
-
-    return count > 0 ? softClip (sum / (float) count) : 0.0f;
+    return averageEverySecondChannel (block, sampleIndex, block.getNumChannels() == 1 ? 0 : 1);
 }
 
 float EffectEngine::lfoGatedAmount (float bipolarMix) const noexcept
