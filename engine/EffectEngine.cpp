@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 // The highest rate the engine sizes its ten-second lines for; far above any host's
@@ -125,12 +129,26 @@ float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block,
     return averageEverySecondChannel (block, sampleIndex, block.getNumChannels() == 1 ? 0 : 1);
 }
 
-float EffectEngine::lfoGatedAmount (float bipolarMix) const noexcept
+EffectEngine::GateWeights EffectEngine::gateWeights() const noexcept
 {
     const bool middle = 0.25 < phase && phase < 0.75;
-    const bool active = bipolarMix >= 0.0f ? middle : ! middle;
-    const float weight = active ? (float) (1.0 - std::abs (triangle)) : 0.0f;
+    const float weight = (float) (1.0 - std::abs (triangle));
+    return { middle ? weight : 0.0f, middle ? 0.0f : weight };
+}
+
+namespace
+{
+float gatedAmount (float bipolarMix, float positiveWeight, float negativeWeight) noexcept
+{
+    const float weight = bipolarMix >= 0.0f ? positiveWeight : negativeWeight;
     return softClip (std::abs (bipolarMix) / 100.0f * weight);
+}
+} // namespace
+
+float EffectEngine::lfoGatedAmount (float bipolarMix) const noexcept
+{
+    const auto weights = gateWeights();
+    return gatedAmount (bipolarMix, weights.positive, weights.negative);
 }
 
 float EffectEngine::designFrequency() const noexcept
@@ -188,29 +206,42 @@ float EffectEngine::panStage (int channel, float left, float right, float g12) c
     return (float) panned * g12;
 }
 
-float EffectEngine::shapeStage (float panned) const noexcept
+EffectEngine::ShapeGains EffectEngine::shapeGains() const noexcept
 {
-    const float depth = std::abs ((float) shape) / 100.0f * shapeDepthDb;
+    const float shapeValue = shape;
+    const float depth = std::abs (shapeValue) / 100.0f * shapeDepthDb;
     const bool middle = 0.25 < phase && phase < 0.75;
-    const bool inShapedHalf = shape >= 0.0f ? middle : ! middle;
+    const bool inShapedHalf = shapeValue >= 0.0f ? middle : ! middle;
     const double t = std::abs (triangle);
 
-    // Every channel of a sample shares the rotation state, so the slope gain is worked
-    // out once per sample.
     const auto slopeGain = [this] (double decibels)
     {
         return shapeSlopeGainCache.get (decibels, [] (double value) { return decibelGainDouble (value); });
     };
 
     if (inShapedHalf)
-    {
-        const float g1 = shapeDepthGainCache.get (depth, [] (float value) { return decibelGain (value); });
-        const double g2 = slopeGain ((1.0 - t) * (double) depth);
-        return softClip ((float) ((double) (panned * g1) * g2));
-    }
+        return { true,
+                 shapeDepthGainCache.get (depth, [] (float value) { return decibelGain (value); }),
+                 slopeGain ((1.0 - t) * (double) depth) };
 
-    const double g2 = slopeGain (t * (double) depth);
-    return softClip ((float) ((double) panned * g2));
+    return { false, 1.0f, slopeGain (t * (double) depth) };
+}
+
+namespace
+{
+float shapeOf (float panned, bool inShapedHalf, float depthGain, double slopeGain) noexcept
+{
+    if (inShapedHalf)
+        return softClip ((float) ((double) (panned * depthGain) * slopeGain));
+
+    return softClip ((float) ((double) panned * slopeGain));
+}
+} // namespace
+
+float EffectEngine::shapeStage (float panned) const noexcept
+{
+    const auto gains = shapeGains();
+    return shapeOf (panned, gains.inShapedHalf, gains.depthGain, gains.slopeGain);
 }
 
 void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
@@ -219,7 +250,7 @@ void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
     reverbRoom.process (reverbBuffer, reverbMidi);
 }
 
-float EffectEngine::echoStage (int channel, float shaped) noexcept
+void EffectEngine::followEchoTime() noexcept
 {
     const float seconds = echoSync > 0.5f
                             ? (60.0f / bpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)]
@@ -230,47 +261,117 @@ float EffectEngine::echoStage (int channel, float shaped) noexcept
         echoDelay.setDelay (target);
         echoDelayTarget = target;
     }
+}
 
+float EffectEngine::echoStep (int channel, float shaped, float feedback) noexcept
+{
     const float echo = echoDelay.popSample (channel);
-    echoDelay.pushSample (channel, echoFeedbackGain() * (echo + shaped));
+    echoDelay.pushSample (channel, feedback * (echo + shaped));
     return echo;
 }
 
-float EffectEngine::echoFeedbackGain() const noexcept
+float EffectEngine::echoStage (int channel, float shaped) noexcept
 {
-    return echoFeedbackCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -24.0f - 6.0f); });
+    followEchoTime();
+    return echoStep (channel, shaped, echoFeedbackGain());
 }
 
-float EffectEngine::echoLevel() const noexcept
+EffectEngine::SpaceLevels EffectEngine::spaceLevels() const noexcept
 {
-    return echoLevelCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -24.0f); });
+    return spaceLevelsCache.get (space, [] (float value) -> SpaceLevels
+    {
+        const float s = 1.0f - value / 100.0f;
+        return { decibelGain (s * -24.0f - 6.0f), decibelGain (s * -24.0f), decibelGain (s * -18.0f) };
+    });
 }
 
-float EffectEngine::roomLevel() const noexcept
+float EffectEngine::echoFeedbackGain() const noexcept { return spaceLevels().echoFeedback; }
+float EffectEngine::echoLevel() const noexcept { return spaceLevels().echo; }
+float EffectEngine::roomLevel() const noexcept { return spaceLevels().room; }
+
+namespace
 {
-    return roomLevelCache.get (space, [] (float value) { return decibelGain ((1.0f - value / 100.0f) * -18.0f); });
+float spaceMix (float room, float shaped, float echo, float g12, float g6, float echoLevel, float roomLevel) noexcept
+{
+    return softClip ((g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped));
 }
+} // namespace
 
 float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
 {
-    const float room = reverbBuffer.getSample (channel, sampleIndex);
-    const float mixed = (g6 * room * roomLevel()) + ((g12 * (echo + shaped) * echoLevel()) + shaped);
-    return softClip (mixed);
+    const auto levels = spaceLevels();
+    return spaceMix (reverbBuffer.getSample (channel, sampleIndex), shaped, echo, g12, g6, levels.echo, levels.room);
 }
 
-float EffectEngine::colourStage (float spaced) const noexcept
+float EffectEngine::colourDrive() const noexcept
+{
+    return colourDriveCache.get (gainColor, [] (float value) { return decibelGain (value / 100.0f * 12.0f); });
+}
+
+namespace
+{
+float colourOf (float spaced, float amount, float drive) noexcept
 {
     using juce::dsp::FastMathApproximations;
-
-    const float amount = lfoGatedAmount (gainMix);
-    const float drive = colourDriveCache.get (gainColor, [] (float value) { return decibelGain (value / 100.0f * 12.0f); });
     const float driven = FastMathApproximations::tanh (drive * spaced) * amount + spaced;
     return FastMathApproximations::tanh (driven);
 }
 
-float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
+#if defined(__SSE2__)
+// FastMathApproximations::tanh on every lane, with its nesting and rounding kept: each
+// lane is computed exactly as the scalar version computes it.
+__m128 tanhLanes (__m128 x) noexcept
 {
-    const float amount = lfoGatedAmount (widthMix);
+    const __m128 x2 = _mm_mul_ps (x, x);
+
+    __m128 numerator = _mm_add_ps (_mm_set1_ps (378.0f), x2);
+    numerator = _mm_add_ps (_mm_set1_ps (17325.0f), _mm_mul_ps (x2, numerator));
+    numerator = _mm_add_ps (_mm_set1_ps (135135.0f), _mm_mul_ps (x2, numerator));
+    numerator = _mm_mul_ps (x, numerator);
+
+    __m128 denominator = _mm_add_ps (_mm_set1_ps (3150.0f), _mm_mul_ps (_mm_set1_ps (28.0f), x2));
+    denominator = _mm_add_ps (_mm_set1_ps (62370.0f), _mm_mul_ps (x2, denominator));
+    denominator = _mm_add_ps (_mm_set1_ps (135135.0f), _mm_mul_ps (x2, denominator));
+
+    return _mm_div_ps (numerator, denominator);
+}
+#endif
+
+// The colour stage of two channels at once: the two divisions of each channel's tanh
+// pair are the longest chain of the sample, and side by side they overlap.
+void colourOfPair (float* values, float amount, float drive) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 spaced = _mm_setr_ps (values[0], values[1], 0.0f, 0.0f);
+    const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_set1_ps (drive), spaced));
+    const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_set1_ps (amount)), spaced);
+    alignas (16) float result[4];
+    _mm_store_ps (result, tanhLanes (driven));
+    values[0] = result[0];
+    values[1] = result[1];
+#else
+    values[0] = colourOf (values[0], amount, drive);
+    values[1] = colourOf (values[1], amount, drive);
+#endif
+}
+} // namespace
+
+float EffectEngine::colourStage (float spaced) const noexcept
+{
+    return colourOf (spaced, lfoGatedAmount (gainMix), colourDrive());
+}
+
+EffectEngine::WidthControls EffectEngine::widthControls (GateWeights weights) const noexcept
+{
+    const float pan = widthPan;
+    return { gatedAmount (widthMix, weights.positive, weights.negative),
+             1.0f - std::abs (pan) / 100.0f,
+             pan > 0.0f,
+             pan <= 0.0f };
+}
+
+float EffectEngine::widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept
+{
     const bool isLeft = (channel % 2) == 0;
 
     float side = widthDelay.popSample (channel);
@@ -278,14 +379,29 @@ float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
         side = -side;
     side = side * g3;
 
-    const float pan = widthPan;
-    if ((pan > 0.0f && isLeft) || (pan <= 0.0f && ! isLeft))
-        side = side * (1.0f - std::abs (pan) / 100.0f);
+    if (isLeft ? width.thinLeft : width.thinRight)
+        side = side * width.thinning;
 
-    return coloured + side * amount;
+    return coloured + side * width.amount;
 }
 
-float EffectEngine::bendStage (int channel, float widened) noexcept
+float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
+{
+    return widthStep (channel, coloured, g3, widthControls (gateWeights()));
+}
+
+float EffectEngine::bendTarget() const noexcept
+{
+    const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
+    const float sweep = bendSweepCache.get (p, [] (float position)
+    {
+        return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
+    });
+
+    return sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f));
+}
+
+float EffectEngine::bendStep (int channel, float widened, float target, float amount) noexcept
 {
     const float lineValue = bendDelay.popSample (channel);
     const float delayRead = bendDelay.getDelay();
@@ -297,13 +413,6 @@ float EffectEngine::bendStage (int channel, float widened) noexcept
                             ? lineValue
                             : widened + delayRead * (newestBendInput[(size_t) channel] - widened);
 
-    const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
-    const float sweep = bendSweepCache.get (p, [] (float position)
-    {
-        return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
-    });
-
-    const float target = sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f));
     if (target != bendDelayTarget)
     {
         bendDelay.setDelay (target);
@@ -313,23 +422,98 @@ float EffectEngine::bendStage (int channel, float widened) noexcept
     bendDelay.pushSample (channel, widened);
     newestBendInput[(size_t) channel] = widened;
 
-    const float b = std::abs ((float) bendMix) / 100.0f;
-    return (1.0f - b) * widened + delayed * b;
+    return (1.0f - amount) * widened + delayed * amount;
 }
 
-float EffectEngine::sliceStage (float bent) noexcept
+float EffectEngine::bendStage (int channel, float widened) noexcept
 {
-    const float amount = lfoGatedAmount (sliceMix);
+    const float target = bendTarget();
+    return bendStep (channel, widened, target, std::abs ((float) bendMix) / 100.0f);
+}
+
+float EffectEngine::sliceStep (float bent, float amount) noexcept
+{
     sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : bent);
     const float smoothed = sliceSmoother.getNextValue();
     return (1.0f - amount) * bent + smoothed * amount;
 }
 
-float EffectEngine::filterStage (int channel, float sliced) noexcept
+float EffectEngine::sliceStage (float bent) noexcept
 {
-    const float amount = lfoGatedAmount (filterMix);
+    return sliceStep (bent, lfoGatedAmount (sliceMix));
+}
+
+float EffectEngine::filterStep (int channel, float sliced, float amount) noexcept
+{
     const float filtered = filters[(size_t) (channel % 2)].processSample (sliced);
     return filtered * amount + (1.0f - amount) * sliced;
+}
+
+float EffectEngine::filterStage (int channel, float sliced) noexcept
+{
+    return filterStep (channel, sliced, lfoGatedAmount (filterMix));
+}
+
+EffectEngine::SampleControls EffectEngine::sampleControls() noexcept
+{
+    const auto weights = gateWeights();
+
+    SampleControls controls;
+    controls.g12 = std::pow (10.0f, -0.6f);
+    controls.g6 = std::pow (10.0f, -0.3f);
+    controls.g3 = std::pow (10.0f, -0.15f);
+    controls.shape = shapeGains();
+    controls.space = spaceLevels();
+    controls.colourAmount = gatedAmount (gainMix, weights.positive, weights.negative);
+    controls.colourDrive = colourDrive();
+    controls.width = widthControls (weights);
+    controls.bendTarget = bendTarget();
+    controls.bendAmount = std::abs ((float) bendMix) / 100.0f;
+    controls.sliceAmount = gatedAmount (sliceMix, weights.positive, weights.negative);
+    controls.filterAmount = gatedAmount (filterMix, weights.positive, weights.negative);
+    return controls;
+}
+
+// Runs the chain for one or two neighbouring channels, stage by stage. The channels'
+// stages are independent except for the bend line's delay and the slice smoother, and
+// both still see the channels in ascending order, so the result is that of running
+// each channel's whole chain in turn; side by side, the channels' chains overlap.
+template <int numLanes>
+void EffectEngine::renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
+                                   float left, float right, const SampleControls& controls) noexcept
+{
+    float shaped[numLanes], echo[numLanes], value[numLanes];
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const float panned = panStage (firstChannel + lane, left, right, controls.g12);
+        shaped[lane] = shapeOf (panned, controls.shape.inShapedHalf, controls.shape.depthGain, controls.shape.slopeGain);
+    }
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        echo[lane] = echoStep (firstChannel + lane, shaped[lane], controls.space.echoFeedback);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        value[lane] = spaceMix (reverbBuffer.getSample (firstChannel + lane, sampleIndex), shaped[lane], echo[lane],
+                                controls.g12, controls.g6, controls.space.echo, controls.space.room);
+
+    if constexpr (numLanes == 2)
+        colourOfPair (value, controls.colourAmount, controls.colourDrive);
+    else
+        for (int lane = 0; lane < numLanes; ++lane)
+            value[lane] = colourOf (value[lane], controls.colourAmount, controls.colourDrive);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        value[lane] = widthStep (firstChannel + lane, value[lane], controls.g3, controls.width);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        value[lane] = bendStep (firstChannel + lane, value[lane], controls.bendTarget, controls.bendAmount);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        value[lane] = sliceStep (value[lane], controls.sliceAmount);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+        block.setSample (firstChannel + lane, sampleIndex, filterStep (firstChannel + lane, value[lane], controls.filterAmount));
 }
 
 void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead)
@@ -383,22 +567,14 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
 
         if (numChannels > 0)
         {
-            const float g12 = std::pow (10.0f, -0.6f);
-            const float g6 = std::pow (10.0f, -0.3f);
-            const float g3 = std::pow (10.0f, -0.15f);
+            const auto controls = sampleControls();
+            followEchoTime();
 
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                const float panned = panStage (channel, left, right, g12);
-                const float shaped = shapeStage (panned);
-                const float echo = echoStage (channel, shaped);
-                const float spaced = spaceStage (channel, j, shaped, echo, g12, g6);
-                const float coloured = colourStage (spaced);
-                const float widened = widthStage (channel, coloured, g3);
-                const float bent = bendStage (channel, widened);
-                const float sliced = sliceStage (bent);
-                block.setSample (channel, j, filterStage (channel, sliced));
-            }
+            int channel = 0;
+            for (; channel + 1 < numChannels; channel += 2)
+                renderChannels<2> (block, channel, j, left, right, controls);
+            if (channel < numChannels)
+                renderChannels<1> (block, channel, j, left, right, controls);
         }
 
         ++sliceCounter;

@@ -104,11 +104,70 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sliceSmoother;
 
 private:
+    // The gain pair of the shape stage at the current rotation state.
+    struct ShapeGains
+    {
+        bool inShapedHalf;
+        float depthGain;
+        double slopeGain;
+    };
+
+    // The gated weight of positive and of negative mix values at the current rotation state.
+    struct GateWeights
+    {
+        float positive, negative;
+    };
+
+    // The levels the space control sets; they change only with it.
+    struct SpaceLevels
+    {
+        float echoFeedback, echo, room;
+    };
+
+    struct WidthControls
+    {
+        float amount;
+        float thinning;            // the factor applied on the thinned side
+        bool thinLeft, thinRight;  // both false for a pan that is not a number
+    };
+
+    // What every channel of one playing sample shares. Each parameter copy is read once
+    // here, so all channels of the sample see the same values.
+    struct SampleControls
+    {
+        float g12, g6, g3;
+        ShapeGains shape;
+        SpaceLevels space;
+        float colourAmount, colourDrive;
+        WidthControls width;
+        float bendTarget, bendAmount;
+        float sliceAmount, filterAmount;
+    };
+
     bool isPrepared() const noexcept;
     double rotationIncrement (float blockBpm) const noexcept;
     void advanceRotation (float blockBpm) noexcept;
     float designFrequency() const noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
+
+    GateWeights gateWeights() const noexcept;
+    ShapeGains shapeGains() const noexcept;
+    SpaceLevels spaceLevels() const noexcept;
+    float colourDrive() const noexcept;
+    WidthControls widthControls (GateWeights weights) const noexcept;
+    float bendTarget() const noexcept;
+    SampleControls sampleControls() noexcept;
+
+    void followEchoTime() noexcept;
+    float echoStep (int channel, float shaped, float feedback) noexcept;
+    float widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept;
+    float bendStep (int channel, float widened, float target, float amount) noexcept;
+    float sliceStep (float bent, float amount) noexcept;
+    float filterStep (int channel, float sliced, float amount) noexcept;
+
+    template <int numLanes>
+    void renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
+                         float left, float right, const SampleControls& controls) noexcept;
 
     juce::uint32 preparedChannels = 0;
 
@@ -117,10 +176,10 @@ private:
 
     // Results of pure functions of parameters and of the rotation state, kept while their
     // inputs stay the same (see ValueCache).
-    mutable ValueCache<float, float> echoFeedbackCache, echoLevelCache, roomLevelCache;
+    mutable ValueCache<float, SpaceLevels> spaceLevelsCache;
     mutable ValueCache<float, float> colourDriveCache, shapeDepthGainCache;
     mutable ValueCache<double, double> shapeSlopeGainCache;
-    ValueCache<float, float> bendSweepCache;
+    mutable ValueCache<float, float> bendSweepCache;
     ValueCache<float, bool> filterDesignCache;
     float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
 };
