@@ -190,12 +190,10 @@ void EffectEngine::advanceRotation (float blockBpm) noexcept
              * (double) (2.0f / juce::MathConstants<float>::pi);
 }
 
-float EffectEngine::panStage (int channel, float left, float right, float g12) const noexcept
+float EffectEngine::panValue (bool isLeft, double t, float left, float right, float g12) noexcept
 {
-    const double t = triangle;
     const double l = left;
     const double r = right;
-    const bool isLeft = (channel % 2) == 0;
     double panned;
 
     if (t < 0.0)
@@ -204,6 +202,11 @@ float EffectEngine::panStage (int channel, float left, float right, float g12) c
         panned = isLeft ? (1.0 - t) * l : t * l + r;
 
     return (float) panned * g12;
+}
+
+float EffectEngine::panStage (int channel, float left, float right, float g12) const noexcept
+{
+    return panValue ((channel % 2) == 0, triangle, left, right, g12);
 }
 
 EffectEngine::ShapeGains EffectEngine::shapeGains() const noexcept
@@ -363,11 +366,13 @@ float EffectEngine::colourStage (float spaced) const noexcept
 
 EffectEngine::WidthControls EffectEngine::widthControls (GateWeights weights) const noexcept
 {
+    // A positive pan thins the left side, any other the right; a pan that is not a
+    // number thins neither.
     const float pan = widthPan;
+    const float thinning = 1.0f - std::abs (pan) / 100.0f;
     return { gatedAmount (widthMix, weights.positive, weights.negative),
-             1.0f - std::abs (pan) / 100.0f,
-             pan > 0.0f,
-             pan <= 0.0f };
+             pan > 0.0f ? thinning : 1.0f,
+             pan <= 0.0f ? thinning : 1.0f };
 }
 
 float EffectEngine::widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept
@@ -378,10 +383,7 @@ float EffectEngine::widthStep (int channel, float coloured, float g3, const Widt
     if (! isLeft)
         side = -side;
     side = side * g3;
-
-    if (isLeft ? width.thinLeft : width.thinRight)
-        side = side * width.thinning;
-
+    side = side * (isLeft ? width.leftScale : width.rightScale);
     return coloured + side * width.amount;
 }
 
@@ -454,24 +456,49 @@ float EffectEngine::filterStage (int channel, float sliced) noexcept
     return filterStep (channel, sliced, lfoGatedAmount (filterMix));
 }
 
-EffectEngine::SampleControls EffectEngine::sampleControls() noexcept
+void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
+                                 float blockBpm, juce::AudioPlayHead* playHead) noexcept
 {
-    const auto weights = gateWeights();
+    const int blockChannels = block.getNumChannels();
 
-    SampleControls controls;
-    controls.g12 = std::pow (10.0f, -0.6f);
-    controls.g6 = std::pow (10.0f, -0.3f);
-    controls.g3 = std::pow (10.0f, -0.15f);
-    controls.shape = shapeGains();
-    controls.space = spaceLevels();
-    controls.colourAmount = gatedAmount (gainMix, weights.positive, weights.negative);
-    controls.colourDrive = colourDrive();
-    controls.width = widthControls (weights);
-    controls.bendTarget = bendTarget();
-    controls.bendAmount = std::abs ((float) bendMix) / 100.0f;
-    controls.sliceAmount = gatedAmount (sliceMix, weights.positive, weights.negative);
-    controls.filterAmount = gatedAmount (filterMix, weights.positive, weights.negative);
-    return controls;
+    for (int i = 0; i < count; ++i)
+    {
+        auto& frame = frames[(size_t) i];
+        const int j = start + i;
+
+        frame.playing = isPlaying (playHead);
+        if (! frame.playing)
+        {
+            phase = 0.0;
+            continue;
+        }
+
+        // Read before the chain overwrites any sample of this index.
+        frame.left = averageLeftChannels (block, j);
+        frame.right = averageRightChannels (block, j);
+
+        float sum = 0.0f;
+        for (int channel = 0; channel < blockChannels; ++channel)
+            sum += block.getSample (channel, j);
+        frame.mono = blockChannels > 0 ? softClip (sum / (float) blockChannels) : 0.0f;
+
+        advanceRotation (blockBpm);
+
+        const auto weights = gateWeights();
+        frame.triangle = triangle;
+        frame.g12 = std::pow (10.0f, -0.6f);
+        frame.g6 = std::pow (10.0f, -0.3f);
+        frame.g3 = std::pow (10.0f, -0.15f);
+        frame.shape = shapeGains();
+        frame.space = spaceLevels();
+        frame.colourAmount = gatedAmount (gainMix, weights.positive, weights.negative);
+        frame.colourDrive = colourDrive();
+        frame.width = widthControls (weights);
+        frame.bendTarget = bendTarget();
+        frame.bendAmount = std::abs ((float) bendMix) / 100.0f;
+        frame.sliceAmount = gatedAmount (sliceMix, weights.positive, weights.negative);
+        frame.filterAmount = gatedAmount (filterMix, weights.positive, weights.negative);
+    }
 }
 
 // Runs the chain for one or two neighbouring channels, stage by stage. The channels'
@@ -480,63 +507,54 @@ EffectEngine::SampleControls EffectEngine::sampleControls() noexcept
 // each channel's whole chain in turn; side by side, the channels' chains overlap.
 template <int numLanes>
 void EffectEngine::renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
-                                   float left, float right, const SampleControls& controls) noexcept
+                                   const SampleFrame& frame) noexcept
 {
     float shaped[numLanes], echo[numLanes], value[numLanes];
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
-        const float panned = panStage (firstChannel + lane, left, right, controls.g12);
-        shaped[lane] = shapeOf (panned, controls.shape.inShapedHalf, controls.shape.depthGain, controls.shape.slopeGain);
+        const bool isLeft = ((firstChannel + lane) % 2) == 0;
+        const float panned = panValue (isLeft, frame.triangle, frame.left, frame.right, frame.g12);
+        shaped[lane] = shapeOf (panned, frame.shape.inShapedHalf, frame.shape.depthGain, frame.shape.slopeGain);
     }
 
     for (int lane = 0; lane < numLanes; ++lane)
-        echo[lane] = echoStep (firstChannel + lane, shaped[lane], controls.space.echoFeedback);
+        echo[lane] = echoStep (firstChannel + lane, shaped[lane], frame.space.echoFeedback);
 
     for (int lane = 0; lane < numLanes; ++lane)
         value[lane] = spaceMix (reverbBuffer.getSample (firstChannel + lane, sampleIndex), shaped[lane], echo[lane],
-                                controls.g12, controls.g6, controls.space.echo, controls.space.room);
+                                frame.g12, frame.g6, frame.space.echo, frame.space.room);
 
     if constexpr (numLanes == 2)
-        colourOfPair (value, controls.colourAmount, controls.colourDrive);
+        colourOfPair (value, frame.colourAmount, frame.colourDrive);
     else
         for (int lane = 0; lane < numLanes; ++lane)
-            value[lane] = colourOf (value[lane], controls.colourAmount, controls.colourDrive);
+            value[lane] = colourOf (value[lane], frame.colourAmount, frame.colourDrive);
 
     for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = widthStep (firstChannel + lane, value[lane], controls.g3, controls.width);
+        value[lane] = widthStep (firstChannel + lane, value[lane], frame.g3, frame.width);
 
     for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = bendStep (firstChannel + lane, value[lane], controls.bendTarget, controls.bendAmount);
+        value[lane] = bendStep (firstChannel + lane, value[lane], frame.bendTarget, frame.bendAmount);
 
     for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = sliceStep (value[lane], controls.sliceAmount);
+        value[lane] = sliceStep (value[lane], frame.sliceAmount);
 
     for (int lane = 0; lane < numLanes; ++lane)
-        block.setSample (firstChannel + lane, sampleIndex, filterStep (firstChannel + lane, value[lane], controls.filterAmount));
+        block.setSample (firstChannel + lane, sampleIndex, filterStep (firstChannel + lane, value[lane], frame.filterAmount));
 }
 
-void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead)
+void EffectEngine::renderSamples (juce::AudioBuffer<float>& block, int start, int count, float blockBpm) noexcept
 {
-    const int numSamples = block.getNumSamples();
     const int numChannels = std::min (block.getNumChannels(), (int) preparedChannels);
 
-    if (! isPrepared())
-        return;
-
-    // The room hears every block as it arrives, whether the transport plays or not.
-    runRoom (block);
-
-    if (numSamples == 0)
-        return;
-
-    blockBpm = usableTempo (blockBpm);
-
-    for (int j = 0; j < numSamples; ++j)
+    for (int i = 0; i < count; ++i)
     {
-        if (! isPlaying (playHead))
+        const auto& frame = frames[(size_t) i];
+        const int j = start + i;
+
+        if (! frame.playing)
         {
-            phase = 0.0;
             sliceCounter = 0;
             sliceGateClosed = false;
             continue;
@@ -545,15 +563,6 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
         if ((int) (bpm * 100.0f) != (int) (blockBpm * 100.0f))
             bpm = blockBpm;
 
-        const float left = averageLeftChannels (block, j);
-        const float right = averageRightChannels (block, j);
-
-        float sum = 0.0f;
-        for (int channel = 0; channel < block.getNumChannels(); ++channel)
-            sum += block.getSample (channel, j);
-        const float mono = block.getNumChannels() > 0 ? softClip (sum / (float) block.getNumChannels()) : 0.0f;
-
-        advanceRotation (blockBpm);
         filterDesignCache.get (filterFreq, [this] (float) { updateFilters(); return true; });
 
         if (sliceCounter > (int) (sliceTime / 1000.0f * sampleRate))
@@ -563,20 +572,41 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
         }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            widthDelay.pushSample (channel, mono);
+            widthDelay.pushSample (channel, frame.mono);
 
         if (numChannels > 0)
         {
-            const auto controls = sampleControls();
             followEchoTime();
 
             int channel = 0;
             for (; channel + 1 < numChannels; channel += 2)
-                renderChannels<2> (block, channel, j, left, right, controls);
+                renderChannels<2> (block, channel, j, frame);
             if (channel < numChannels)
-                renderChannels<1> (block, channel, j, left, right, controls);
+                renderChannels<1> (block, channel, j, frame);
         }
 
         ++sliceCounter;
+    }
+}
+
+void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead)
+{
+    const int numSamples = block.getNumSamples();
+
+    if (! isPrepared())
+        return;
+
+    // The room hears every block as it arrives, whether the transport plays or not.
+    runRoom (block);
+
+    blockBpm = usableTempo (blockBpm);
+
+    // Framing a sample touches only the rotation and reads only that sample, and the chain
+    // never reads the rotation, so framing a run ahead of its chains changes nothing.
+    for (int start = 0; start < numSamples; start += samplesPerRun)
+    {
+        const int count = std::min (samplesPerRun, numSamples - start);
+        frameSamples (block, start, count, blockBpm, playHead);
+        renderSamples (block, start, count, blockBpm);
     }
 }

@@ -124,17 +124,21 @@ private:
         float echoFeedback, echo, room;
     };
 
+    // The width signal's scale on each side; the side that is not thinned keeps a scale
+    // of exactly 1, which leaves its signal as it is.
     struct WidthControls
     {
         float amount;
-        float thinning;            // the factor applied on the thinned side
-        bool thinLeft, thinRight;  // both false for a pan that is not a number
+        float leftScale, rightScale;
     };
 
-    // What every channel of one playing sample shares. Each parameter copy is read once
-    // here, so all channels of the sample see the same values.
-    struct SampleControls
+    // What every channel of one sample shares, worked out before the chain runs. Each
+    // parameter copy is read once here, so all channels of the sample see the same values.
+    struct SampleFrame
     {
+        bool playing;
+        float left, right, mono;
+        double triangle;
         float g12, g6, g3;
         ShapeGains shape;
         SpaceLevels space;
@@ -144,10 +148,15 @@ private:
         float sliceAmount, filterAmount;
     };
 
+    // Samples are framed in runs of this length before their chains run, so the rotation's
+    // transcendental functions are not in the way of the chains' long dependency chains.
+    static constexpr int samplesPerRun = 64;
+
     bool isPrepared() const noexcept;
     double rotationIncrement (float blockBpm) const noexcept;
     void advanceRotation (float blockBpm) noexcept;
     float designFrequency() const noexcept;
+    static float panValue (bool isLeft, double t, float left, float right, float g12) noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
 
     GateWeights gateWeights() const noexcept;
@@ -156,7 +165,9 @@ private:
     float colourDrive() const noexcept;
     WidthControls widthControls (GateWeights weights) const noexcept;
     float bendTarget() const noexcept;
-    SampleControls sampleControls() noexcept;
+    void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
+                       float blockBpm, juce::AudioPlayHead* playHead) noexcept;
+    void renderSamples (juce::AudioBuffer<float>& block, int start, int count, float blockBpm) noexcept;
 
     void followEchoTime() noexcept;
     float echoStep (int channel, float shaped, float feedback) noexcept;
@@ -167,7 +178,7 @@ private:
 
     template <int numLanes>
     void renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
-                         float left, float right, const SampleControls& controls) noexcept;
+                         const SampleFrame& frame) noexcept;
 
     juce::uint32 preparedChannels = 0;
 
@@ -181,5 +192,6 @@ private:
     mutable ValueCache<double, double> shapeSlopeGainCache;
     mutable ValueCache<float, float> bendSweepCache;
     ValueCache<float, bool> filterDesignCache;
+    std::array<SampleFrame, samplesPerRun> frames {};
     float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
 };
