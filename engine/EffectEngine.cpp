@@ -85,6 +85,9 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     bendDelay.setMaximumDelayInSamples (capacity);
     newestBendInput.assign (spec.numChannels, 0.0f);
 
+    for (auto* run : { &runValues, &runDrives, &runAmounts })
+        run->assign ((size_t) samplesPerRun * spec.numChannels, 0.0f);
+
     sliceSmoother.reset (usable ? (double) sampleRate : 0.0, 0.001);
     sliceSmoother.setTargetValue (0.0f);
 
@@ -253,12 +256,16 @@ void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
     reverbRoom.process (reverbBuffer, reverbMidi);
 }
 
-void EffectEngine::followEchoTime() noexcept
+float EffectEngine::echoTarget() const noexcept
 {
     const float seconds = echoSync > 0.5f
                             ? (60.0f / bpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)]
                             : echoFree / 1000.0f;
-    const float target = seconds * sampleRate;
+    return seconds * sampleRate;
+}
+
+void EffectEngine::setEchoDelay (float target) noexcept
+{
     if (target != echoDelayTarget)
     {
         echoDelay.setDelay (target);
@@ -275,7 +282,7 @@ float EffectEngine::echoStep (int channel, float shaped, float feedback) noexcep
 
 float EffectEngine::echoStage (int channel, float shaped) noexcept
 {
-    followEchoTime();
+    setEchoDelay (echoTarget());
     return echoStep (channel, shaped, echoFeedbackGain());
 }
 
@@ -340,22 +347,22 @@ __m128 tanhLanes (__m128 x) noexcept
 }
 #endif
 
-// The colour stage of two channels at once: the two divisions of each channel's tanh
-// pair are the longest chain of the sample, and side by side they overlap.
-void colourOfPair (float* values, float amount, float drive) noexcept
+// The colour stage over a run of values, four at a time where the processor allows.
+// The tanh pairs are the longest chain of a sample; side by side they overlap.
+void colourOfRun (float* values, const float* drives, const float* amounts, int count) noexcept
 {
+    int i = 0;
 #if defined(__SSE2__)
-    const __m128 spaced = _mm_setr_ps (values[0], values[1], 0.0f, 0.0f);
-    const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_set1_ps (drive), spaced));
-    const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_set1_ps (amount)), spaced);
-    alignas (16) float result[4];
-    _mm_store_ps (result, tanhLanes (driven));
-    values[0] = result[0];
-    values[1] = result[1];
-#else
-    values[0] = colourOf (values[0], amount, drive);
-    values[1] = colourOf (values[1], amount, drive);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 spaced = _mm_loadu_ps (values + i);
+        const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_loadu_ps (drives + i), spaced));
+        const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_loadu_ps (amounts + i)), spaced);
+        _mm_storeu_ps (values + i, tanhLanes (driven));
+    }
 #endif
+    for (; i < count; ++i)
+        values[i] = colourOf (values[i], amounts[i], drives[i]);
 }
 } // namespace
 
@@ -473,6 +480,9 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
             continue;
         }
 
+        if ((int) (bpm * 100.0f) != (int) (blockBpm * 100.0f))
+            bpm = blockBpm;
+
         // Read before the chain overwrites any sample of this index.
         frame.left = averageLeftChannels (block, j);
         frame.right = averageRightChannels (block, j);
@@ -486,6 +496,7 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
 
         const auto weights = gateWeights();
         frame.triangle = triangle;
+        frame.echoTarget = echoTarget();
         frame.g12 = std::pow (10.0f, -0.6f);
         frame.g6 = std::pow (10.0f, -0.3f);
         frame.g3 = std::pow (10.0f, -0.15f);
@@ -501,56 +512,54 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
     }
 }
 
-// Runs the chain for one or two neighbouring channels, stage by stage. The channels'
-// stages are independent except for the bend line's delay and the slice smoother, and
-// both still see the channels in ascending order, so the result is that of running
-// each channel's whole chain in turn; side by side, the channels' chains overlap.
-template <int numLanes>
-void EffectEngine::renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
-                                   const SampleFrame& frame) noexcept
+// Pan, shape, echo and space of every channel, sample by sample. Only the echo line
+// carries state here, and it sees its channels and samples in the chain's order.
+void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
 {
-    float shaped[numLanes], echo[numLanes], value[numLanes];
-
-    for (int lane = 0; lane < numLanes; ++lane)
-    {
-        const bool isLeft = ((firstChannel + lane) % 2) == 0;
-        const float panned = panValue (isLeft, frame.triangle, frame.left, frame.right, frame.g12);
-        shaped[lane] = shapeOf (panned, frame.shape.inShapedHalf, frame.shape.depthGain, frame.shape.slopeGain);
-    }
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        echo[lane] = echoStep (firstChannel + lane, shaped[lane], frame.space.echoFeedback);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = spaceMix (reverbBuffer.getSample (firstChannel + lane, sampleIndex), shaped[lane], echo[lane],
-                                frame.g12, frame.g6, frame.space.echo, frame.space.room);
-
-    if constexpr (numLanes == 2)
-        colourOfPair (value, frame.colourAmount, frame.colourDrive);
-    else
-        for (int lane = 0; lane < numLanes; ++lane)
-            value[lane] = colourOf (value[lane], frame.colourAmount, frame.colourDrive);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = widthStep (firstChannel + lane, value[lane], frame.g3, frame.width);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = bendStep (firstChannel + lane, value[lane], frame.bendTarget, frame.bendAmount);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        value[lane] = sliceStep (value[lane], frame.sliceAmount);
-
-    for (int lane = 0; lane < numLanes; ++lane)
-        block.setSample (firstChannel + lane, sampleIndex, filterStep (firstChannel + lane, value[lane], frame.filterAmount));
-}
-
-void EffectEngine::renderSamples (juce::AudioBuffer<float>& block, int start, int count, float blockBpm) noexcept
-{
-    const int numChannels = std::min (block.getNumChannels(), (int) preparedChannels);
-
     for (int i = 0; i < count; ++i)
     {
         const auto& frame = frames[(size_t) i];
+        float* values = runValues.data() + (size_t) (i * numChannels);
+        float* drives = runDrives.data() + (size_t) (i * numChannels);
+        float* amounts = runAmounts.data() + (size_t) (i * numChannels);
+
+        if (! frame.playing)
+        {
+            // Never used; set only so that the colour stage works on plain numbers.
+            std::fill (values, values + numChannels, 0.0f);
+            std::fill (drives, drives + numChannels, 0.0f);
+            std::fill (amounts, amounts + numChannels, 0.0f);
+            continue;
+        }
+
+        setEchoDelay (frame.echoTarget);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const float panned = panValue ((channel % 2) == 0, frame.triangle, frame.left, frame.right, frame.g12);
+            const float shaped = shapeOf (panned, frame.shape.inShapedHalf, frame.shape.depthGain, frame.shape.slopeGain);
+            const float echo = echoStep (channel, shaped, frame.space.echoFeedback);
+            values[channel] = spaceMix (reverbBuffer.getSample (channel, start + i), shaped, echo,
+                                        frame.g12, frame.g6, frame.space.echo, frame.space.room);
+            drives[channel] = frame.colourDrive;
+            amounts[channel] = frame.colourAmount;
+        }
+    }
+}
+
+void EffectEngine::colourRun (int count, int numChannels) noexcept
+{
+    colourOfRun (runValues.data(), runDrives.data(), runAmounts.data(), count * numChannels);
+}
+
+// Width, bend, slice and filter, sample by sample, channel by channel: the bend line's
+// delay and the slice smoother are shared by the channels, so their order matters here.
+void EffectEngine::finishRun (juce::AudioBuffer<float>& block, int start, int count, int numChannels) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& frame = frames[(size_t) i];
+        const float* values = runValues.data() + (size_t) (i * numChannels);
         const int j = start + i;
 
         if (! frame.playing)
@@ -559,9 +568,6 @@ void EffectEngine::renderSamples (juce::AudioBuffer<float>& block, int start, in
             sliceGateClosed = false;
             continue;
         }
-
-        if ((int) (bpm * 100.0f) != (int) (blockBpm * 100.0f))
-            bpm = blockBpm;
 
         filterDesignCache.get (filterFreq, [this] (float) { updateFilters(); return true; });
 
@@ -574,15 +580,12 @@ void EffectEngine::renderSamples (juce::AudioBuffer<float>& block, int start, in
         for (int channel = 0; channel < numChannels; ++channel)
             widthDelay.pushSample (channel, frame.mono);
 
-        if (numChannels > 0)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            followEchoTime();
-
-            int channel = 0;
-            for (; channel + 1 < numChannels; channel += 2)
-                renderChannels<2> (block, channel, j, frame);
-            if (channel < numChannels)
-                renderChannels<1> (block, channel, j, frame);
+            float value = widthStep (channel, values[channel], frame.g3, frame.width);
+            value = bendStep (channel, value, frame.bendTarget, frame.bendAmount);
+            value = sliceStep (value, frame.sliceAmount);
+            block.setSample (channel, j, filterStep (channel, value, frame.filterAmount));
         }
 
         ++sliceCounter;
@@ -592,6 +595,7 @@ void EffectEngine::renderSamples (juce::AudioBuffer<float>& block, int start, in
 void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead)
 {
     const int numSamples = block.getNumSamples();
+    const int numChannels = std::min (block.getNumChannels(), (int) preparedChannels);
 
     if (! isPrepared())
         return;
@@ -601,12 +605,15 @@ void EffectEngine::process (juce::AudioBuffer<float>& block, float blockBpm, juc
 
     blockBpm = usableTempo (blockBpm);
 
-    // Framing a sample touches only the rotation and reads only that sample, and the chain
-    // never reads the rotation, so framing a run ahead of its chains changes nothing.
+    // Every stateful piece (rotation, echo line, width line, bend line, smoother, filters)
+    // sees its samples and channels in the same order as a sample-by-sample chain would,
+    // and each sample's values are read before the last stage writes over them.
     for (int start = 0; start < numSamples; start += samplesPerRun)
     {
         const int count = std::min (samplesPerRun, numSamples - start);
         frameSamples (block, start, count, blockBpm, playHead);
-        renderSamples (block, start, count, blockBpm);
+        spaceRun (start, count, numChannels);
+        colourRun (count, numChannels);
+        finishRun (block, start, count, numChannels);
     }
 }

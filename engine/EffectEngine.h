@@ -139,6 +139,7 @@ private:
         bool playing;
         float left, right, mono;
         double triangle;
+        float echoTarget;
         float g12, g6, g3;
         ShapeGains shape;
         SpaceLevels space;
@@ -148,8 +149,9 @@ private:
         float sliceAmount, filterAmount;
     };
 
-    // Samples are framed in runs of this length before their chains run, so the rotation's
-    // transcendental functions are not in the way of the chains' long dependency chains.
+    // The chain runs stage by stage over runs of this many samples: the stateless stages
+    // of different samples are independent, so they overlap instead of queueing behind
+    // one sample's long dependency chain.
     static constexpr int samplesPerRun = 64;
 
     bool isPrepared() const noexcept;
@@ -167,18 +169,17 @@ private:
     float bendTarget() const noexcept;
     void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                        float blockBpm, juce::AudioPlayHead* playHead) noexcept;
-    void renderSamples (juce::AudioBuffer<float>& block, int start, int count, float blockBpm) noexcept;
+    void spaceRun (int start, int count, int numChannels) noexcept;
+    void colourRun (int count, int numChannels) noexcept;
+    void finishRun (juce::AudioBuffer<float>& block, int start, int count, int numChannels) noexcept;
 
-    void followEchoTime() noexcept;
+    float echoTarget() const noexcept;
+    void setEchoDelay (float target) noexcept;
     float echoStep (int channel, float shaped, float feedback) noexcept;
     float widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept;
     float bendStep (int channel, float widened, float target, float amount) noexcept;
     float sliceStep (float bent, float amount) noexcept;
     float filterStep (int channel, float sliced, float amount) noexcept;
-
-    template <int numLanes>
-    void renderChannels (juce::AudioBuffer<float>& block, int firstChannel, int sampleIndex,
-                         const SampleFrame& frame) noexcept;
 
     juce::uint32 preparedChannels = 0;
 
@@ -193,5 +194,9 @@ private:
     mutable ValueCache<float, float> bendSweepCache;
     ValueCache<float, bool> filterDesignCache;
     std::array<SampleFrame, samplesPerRun> frames {};
+
+    // One run's values between the stages, sample by sample, channel by channel within a
+    // sample, with the colour stage's drive and amount beside each value.
+    std::vector<float> runValues, runDrives, runAmounts;
     float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
 };
