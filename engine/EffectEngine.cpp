@@ -132,7 +132,9 @@ float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block,
     return averageEverySecondChannel (block, sampleIndex, block.getNumChannels() == 1 ? 0 : 1);
 }
 
-EffectEngine::GateWeights EffectEngine::gateWeights() const noexcept
+// The small helpers that the per-sample framing calls are forced inline: returned as
+// values, their packed structs would pass through memory on every sample.
+forcedinline EffectEngine::GateWeights EffectEngine::gateWeights() const noexcept
 {
     const bool middle = 0.25 < phase && phase < 0.75;
     const float weight = (float) (1.0 - std::abs (triangle));
@@ -212,7 +214,7 @@ float EffectEngine::panStage (int channel, float left, float right, float g12) c
     return panValue ((channel % 2) == 0, triangle, left, right, g12);
 }
 
-EffectEngine::ShapeGains EffectEngine::shapeGains() const noexcept
+forcedinline EffectEngine::ShapeGains EffectEngine::shapeGains() const noexcept
 {
     const float shapeValue = shape;
     const float depth = std::abs (shapeValue) / 100.0f * shapeDepthDb;
@@ -286,7 +288,7 @@ float EffectEngine::echoStage (int channel, float shaped) noexcept
     return echoStep (channel, shaped, echoFeedbackGain());
 }
 
-EffectEngine::SpaceLevels EffectEngine::spaceLevels() const noexcept
+forcedinline EffectEngine::SpaceLevels EffectEngine::spaceLevels() const noexcept
 {
     return spaceLevelsCache.get (space, [] (float value) -> SpaceLevels
     {
@@ -371,7 +373,7 @@ float EffectEngine::colourStage (float spaced) const noexcept
     return colourOf (spaced, lfoGatedAmount (gainMix), colourDrive());
 }
 
-EffectEngine::WidthControls EffectEngine::widthControls (GateWeights weights) const noexcept
+forcedinline EffectEngine::WidthControls EffectEngine::widthControls (GateWeights weights) const noexcept
 {
     // A positive pan thins the left side, any other the right; a pan that is not a
     // number thins neither.
@@ -399,7 +401,7 @@ float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
     return widthStep (channel, coloured, g3, widthControls (gateWeights()));
 }
 
-float EffectEngine::bendTarget() const noexcept
+forcedinline float EffectEngine::bendTarget() const noexcept
 {
     const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
     const float sweep = bendSweepCache.get (p, [] (float position)
