@@ -3,6 +3,48 @@
 #include "editor/PluginEditor.h"
 #include "engine/LevelHelpers.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+#if defined(__SSE2__)
+// softClip on four lanes with the scalar version's rounding and comparisons: the limits
+// take the same operand on ties and on a value that is not a number, and the cubic runs
+// in double precision two lanes at a time.
+__m128 softClipLanes (__m128 x) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 minusOne = _mm_set1_ps (-1.0f);
+    const __m128 c = _mm_max_ps (minusOne, _mm_min_ps (one, x));
+
+    const auto cubic = [] (__m128d cd)
+    {
+        const __m128d half = _mm_mul_pd (_mm_set1_pd (0.5), cd);
+        return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), cd), _mm_mul_pd (_mm_mul_pd (half, cd), cd));
+    };
+
+    const __m128 low = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (c)));
+    const __m128 high = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
+    const __m128 y = _mm_movelh_ps (low, high);
+    return _mm_max_ps (minusOne, _mm_min_ps (one, y));
+}
+#endif
+
+// samples[i] = softClip (gains[i] * values[i]) over a stretch of samples.
+void applyGainAndSoftClip (float* samples, const float* gains, const float* values, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (samples + i, softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
+#endif
+    for (; i < count; ++i)
+        samples[i] = softClip (gains[i] * values[i]);
+}
+} // namespace
+
 TWQuorvaneAudioProcessor::TWQuorvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -109,11 +151,24 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         return cache.get (decibels, [] (float value) { return decibelGain (value); });
     };
 
+    // The parameter copies are read at every sample, since another thread may change them
+    // at any sample; the arithmetic then runs over a stretch of samples at a time, where
+    // it vectorises.
+    constexpr int stretch = 64;
+    float gains[stretch], mixes[stretch], mixed[stretch];
+
     for (int channel = 0; channel < numOutputs; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (gainOf (inputGainCache, engine.input) * samples[i]);
+
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const int count = std::min (stretch, numSamples - start);
+            for (int i = 0; i < count; ++i)
+                gains[i] = gainOf (inputGainCache, engine.input);
+
+            applyGainAndSoftClip (samples + start, gains, samples + start, count);
+        }
     }
 
     // Reuses the storage sized in prepareToPlay; only a block larger than announced grows it.
@@ -125,11 +180,23 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         auto* samples = buffer.getWritePointer (channel);
         const auto* wet = wetBuffer.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            const float m = engine.mix / 100.0f;
-            const float s = (1.0f - m) * samples[i] + m * wet[i];
-            samples[i] = softClip (gainOf (outputGainCache, engine.output) * s);
+            const int count = std::min (stretch, numSamples - start);
+            for (int i = 0; i < count; ++i)
+            {
+                mixes[i] = engine.mix;
+                gains[i] = gainOf (outputGainCache, engine.output);
+            }
+
+            const float* dry = samples + start;
+            const float* w = wet + start;
+            for (int i = 0; i < count; ++i)
+            {
+                const float m = mixes[i] / 100.0f;
+                mixed[i] = (1.0f - m) * dry[i] + m * w[i];
+            }
+            applyGainAndSoftClip (samples + start, gains, mixed, count);
         }
     }
 }
