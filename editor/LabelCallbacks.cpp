@@ -1,4 +1,5 @@
 #include "editor/EditorControls.h"
+#include "processor/NumberText.h"
 
 #include <cmath>
 
@@ -70,7 +71,7 @@ void TWQuorvaneAudioProcessorEditor::applyTypedValue (const Control& control)
     else
     {
         // Only the leading number counts; a unit after it is ignored.
-        value = text.getFloatValue();
+        value = (float) leadingNumber (text);
 
         // "nan" reads as a number that snapping and normalising let through, and the
         // parameter state would hand it on to the audio; such text is dropped.

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/FiniteParameterFloat.h"
+#include "processor/NumberText.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ namespace
 // that is not a number is read like text with no number at all.
 float leadingNumberOf (const juce::String& text)
 {
-    const float value = text.getFloatValue();
+    const auto value = (float) leadingNumber (text);
     return std::isnan (value) ? 0.0f : value;
 }
 

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/StateTextCheck.h"
+#include "processor/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,24 @@ bool textIsSafeToRead (const void* data, int sizeInBytes)
     return isWellFormedStateText (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, length));
 }
 
-// A stored value that reads as not-a-number would pass the framework's range limiting
-// unchanged. Such an entry is treated like one without a value: the parameter returns
-// to its default. Infinite values are left alone; the range limiting handles them.
-void dropValuesThatAreNotNumbers (juce::ValueTree& state)
+// Stored values are read once here, safely (see NumberText.h), and handed on as the
+// number they read as. A value that reads as not-a-number would pass the framework's
+// range limiting unchanged, so such an entry is treated like one without a value: the
+// parameter returns to its default. Infinite values are left to the range limiting.
+void readStoredValues (juce::ValueTree& state)
 {
     for (auto child : state)
-        if (child.hasProperty (valueProperty) && std::isnan ((float) child.getProperty (valueProperty)))
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        const auto value = leadingNumber (child.getProperty (valueProperty).toString());
+
+        if (std::isnan ((float) value))
             child.removeProperty (valueProperty, nullptr);
+        else
+            child.setProperty (valueProperty, value, nullptr);
+    }
 }
 
 // The framework gives a parameter that the document does not name its default value.
@@ -78,7 +89,7 @@ void TWQuorvaneAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-    dropValuesThatAreNotNumbers (restored);
+    readStoredValues (restored);
     keepParametersTheDocumentDoesNotName (restored, parameters);
     parameters.replaceState (restored);
 }

@@ -156,6 +156,8 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
         { "negative not a number", "<PARAM id=\"widthPan\" value=\"-NaN\"/>", ParameterIds::widthPan, 0.0f },
         { "infinity", "<PARAM id=\"output\" value=\"inf\"/>", ParameterIds::output, 12.0f },
         { "negative infinity", "<PARAM id=\"filterFreq\" value=\"-inf\"/>", ParameterIds::filterFreq, 20.0f },
+        { "endless exponent", "<PARAM id=\"output\" value=\"1e99999999999999\"/>", ParameterIds::output, 12.0f },
+        { "endless negative exponent", "<PARAM id=\"output\" value=\"5e-0000099999999999\"/>", ParameterIds::output, 0.0f },
     };
 
     for (const auto& c : cases)

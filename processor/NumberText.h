@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Reading numbers from text that comes from outside: saved states and typed values.
+// The framework's reader gathers an exponent's digits in an int without a bound, so a
+// text such as "1e99999999999" overflows it. Any exponent of more than five significant
+// digits already means infinity or zero, so such exponents are shortened to 99999 first,
+// which reads the same and stays inside the int.
+juce::String withBoundedExponents (const juce::String& text);
+
+// The text's leading number as the framework reads it (0 when it has none).
+double leadingNumber (const juce::String& text);
