@@ -132,8 +132,9 @@ float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block,
     return averageEverySecondChannel (block, sampleIndex, block.getNumChannels() == 1 ? 0 : 1);
 }
 
-// The small helpers that the per-sample framing calls are forced inline: returned as
-// values, their packed structs would pass through memory on every sample.
+// The small helpers of the per-sample work are forced inline: called, they would spill
+// and reload the run's state, and their packed result structs would pass through memory,
+// on every sample.
 forcedinline EffectEngine::GateWeights EffectEngine::gateWeights() const noexcept
 {
     const bool middle = 0.25 < phase && phase < 0.75;
@@ -275,7 +276,7 @@ void EffectEngine::setEchoDelay (float target) noexcept
     }
 }
 
-float EffectEngine::echoStep (int channel, float shaped, float feedback) noexcept
+forcedinline float EffectEngine::echoStep (int channel, float shaped, float feedback) noexcept
 {
     const float echo = echoDelay.popSample (channel);
     echoDelay.pushSample (channel, feedback * (echo + shaped));
@@ -384,7 +385,7 @@ forcedinline EffectEngine::WidthControls EffectEngine::widthControls (GateWeight
              pan <= 0.0f ? thinning : 1.0f };
 }
 
-float EffectEngine::widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept
+forcedinline float EffectEngine::widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept
 {
     const bool isLeft = (channel % 2) == 0;
 
@@ -412,7 +413,7 @@ forcedinline float EffectEngine::bendTarget() const noexcept
     return sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f));
 }
 
-float EffectEngine::bendStep (int channel, float widened, float target, float amount) noexcept
+forcedinline float EffectEngine::bendStep (int channel, float widened, float target, float amount) noexcept
 {
     const float lineValue = bendDelay.popSample (channel);
     const float delayRead = bendDelay.getDelay();
@@ -442,7 +443,7 @@ float EffectEngine::bendStage (int channel, float widened) noexcept
     return bendStep (channel, widened, target, std::abs ((float) bendMix) / 100.0f);
 }
 
-float EffectEngine::sliceStep (float bent, float amount) noexcept
+forcedinline float EffectEngine::sliceStep (float bent, float amount) noexcept
 {
     sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : bent);
     const float smoothed = sliceSmoother.getNextValue();
