@@ -374,13 +374,13 @@ float EffectEngine::colourStage (float spaced) const noexcept
     return colourOf (spaced, lfoGatedAmount (gainMix), colourDrive());
 }
 
-forcedinline EffectEngine::WidthControls EffectEngine::widthControls (GateWeights weights) const noexcept
+forcedinline EffectEngine::WidthControls EffectEngine::widthControls (float amount) const noexcept
 {
     // A positive pan thins the left side, any other the right; a pan that is not a
     // number thins neither.
     const float pan = widthPan;
     const float thinning = 1.0f - std::abs (pan) / 100.0f;
-    return { gatedAmount (widthMix, weights.positive, weights.negative),
+    return { amount,
              pan > 0.0f ? thinning : 1.0f,
              pan <= 0.0f ? thinning : 1.0f };
 }
@@ -399,7 +399,7 @@ forcedinline float EffectEngine::widthStep (int channel, float coloured, float g
 
 float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
 {
-    return widthStep (channel, coloured, g3, widthControls (gateWeights()));
+    return widthStep (channel, coloured, g3, widthControls (lfoGatedAmount (widthMix)));
 }
 
 forcedinline float EffectEngine::bendTarget() const noexcept
@@ -466,6 +466,30 @@ float EffectEngine::filterStage (int channel, float sliced) noexcept
     return filterStep (channel, sliced, lfoGatedAmount (filterMix));
 }
 
+// The four gated amounts of a sample, as lfoGatedAmount gives them, lane by lane where
+// the processor has lanes.
+forcedinline EffectEngine::GatedAmounts EffectEngine::gatedAmounts (GateWeights weights) const noexcept
+{
+#if defined(__SSE2__)
+    const __m128 mixes = _mm_setr_ps (gainMix, widthMix, sliceMix, filterMix);
+    const __m128 positive = _mm_cmpge_ps (mixes, _mm_setzero_ps());
+    const __m128 weight = _mm_or_ps (_mm_and_ps (positive, _mm_set1_ps (weights.positive)),
+                                     _mm_andnot_ps (positive, _mm_set1_ps (weights.negative)));
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), mixes);
+    const __m128 amounts = softClipLanes (_mm_mul_ps (_mm_div_ps (magnitude, _mm_set1_ps (100.0f)), weight));
+
+    return { _mm_cvtss_f32 (amounts),
+             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (1, 1, 1, 1))),
+             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (2, 2, 2, 2))),
+             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (3, 3, 3, 3))) };
+#else
+    return { gatedAmount (gainMix, weights.positive, weights.negative),
+             gatedAmount (widthMix, weights.positive, weights.negative),
+             gatedAmount (sliceMix, weights.positive, weights.negative),
+             gatedAmount (filterMix, weights.positive, weights.negative) };
+#endif
+}
+
 void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                                  float blockBpm, juce::AudioPlayHead* playHead) noexcept
 {
@@ -498,6 +522,7 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
         advanceRotation (blockBpm);
 
         const auto weights = gateWeights();
+        const auto amounts = gatedAmounts (weights);
         frame.triangle = triangle;
         frame.echoTarget = echoTarget();
         frame.g12 = std::pow (10.0f, -0.6f);
@@ -505,13 +530,13 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
         frame.g3 = std::pow (10.0f, -0.15f);
         frame.shape = shapeGains();
         frame.space = spaceLevels();
-        frame.colourAmount = gatedAmount (gainMix, weights.positive, weights.negative);
+        frame.colourAmount = amounts.colour;
         frame.colourDrive = colourDrive();
-        frame.width = widthControls (weights);
+        frame.width = widthControls (amounts.width);
         frame.bendTarget = bendTarget();
         frame.bendAmount = std::abs ((float) bendMix) / 100.0f;
-        frame.sliceAmount = gatedAmount (sliceMix, weights.positive, weights.negative);
-        frame.filterAmount = gatedAmount (filterMix, weights.positive, weights.negative);
+        frame.sliceAmount = amounts.slice;
+        frame.filterAmount = amounts.filter;
     }
 }
 

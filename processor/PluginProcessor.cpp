@@ -3,42 +3,15 @@
 #include "editor/PluginEditor.h"
 #include "engine/LevelHelpers.h"
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
-#if defined(__SSE2__)
-// softClip on four lanes with the scalar version's rounding and comparisons: the limits
-// take the same operand on ties and on a value that is not a number, and the cubic runs
-// in double precision two lanes at a time.
-__m128 softClipLanes (__m128 x) noexcept
-{
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 minusOne = _mm_set1_ps (-1.0f);
-    const __m128 c = _mm_max_ps (minusOne, _mm_min_ps (one, x));
-
-    const auto cubic = [] (__m128d cd)
-    {
-        const __m128d half = _mm_mul_pd (_mm_set1_pd (0.5), cd);
-        return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), cd), _mm_mul_pd (_mm_mul_pd (half, cd), cd));
-    };
-
-    const __m128 low = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (c)));
-    const __m128 high = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
-    const __m128 y = _mm_movelh_ps (low, high);
-    return _mm_max_ps (minusOne, _mm_min_ps (one, y));
-}
-#endif
-
 // samples[i] = softClip (gains[i] * values[i]) over a stretch of samples.
 void applyGainAndSoftClip (float* samples, const float* gains, const float* values, int count) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (samples + i, softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
+        _mm_storeu_ps (samples + i, EffectEngine::softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
 #endif
     for (; i < count; ++i)
         samples[i] = softClip (gains[i] * values[i]);
