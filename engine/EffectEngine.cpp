@@ -304,16 +304,17 @@ float EffectEngine::roomLevel() const noexcept { return spaceLevels().room; }
 
 namespace
 {
-float spaceMix (float room, float shaped, float echo, float g12, float g6, float echoLevel, float roomLevel) noexcept
+// The space stage's sum before its soft clip.
+float spaceSum (float room, float shaped, float echo, float g12, float g6, float echoLevel, float roomLevel) noexcept
 {
-    return softClip ((g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped));
+    return (g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped);
 }
 } // namespace
 
 float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
 {
     const auto levels = spaceLevels();
-    return spaceMix (reverbBuffer.getSample (channel, sampleIndex), shaped, echo, g12, g6, levels.echo, levels.room);
+    return softClip (spaceSum (reverbBuffer.getSample (channel, sampleIndex), shaped, echo, g12, g6, levels.echo, levels.room));
 }
 
 float EffectEngine::colourDrive() const noexcept
@@ -350,22 +351,23 @@ __m128 tanhLanes (__m128 x) noexcept
 }
 #endif
 
-// The colour stage over a run of values, four at a time where the processor allows.
-// The tanh pairs are the longest chain of a sample; side by side they overlap.
-void colourOfRun (float* values, const float* drives, const float* amounts, int count) noexcept
+// The space stage's soft clip and the colour stage over a run of space sums, four at a
+// time where the processor allows. The tanh pairs are the longest chain of a sample;
+// side by side they overlap.
+void clipAndColourRun (float* values, const float* drives, const float* amounts, int count) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 spaced = _mm_loadu_ps (values + i);
+        const __m128 spaced = EffectEngine::softClipLanes (_mm_loadu_ps (values + i));
         const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_loadu_ps (drives + i), spaced));
         const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_loadu_ps (amounts + i)), spaced);
         _mm_storeu_ps (values + i, tanhLanes (driven));
     }
 #endif
     for (; i < count; ++i)
-        values[i] = colourOf (values[i], amounts[i], drives[i]);
+        values[i] = colourOf (softClip (values[i]), amounts[i], drives[i]);
 }
 } // namespace
 
@@ -540,8 +542,9 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
     }
 }
 
-// Pan, shape, echo and space of every channel, sample by sample. Only the echo line
-// carries state here, and it sees its channels and samples in the chain's order.
+// Pan, shape, echo and space (up to its soft clip) of every channel, sample by sample.
+// Only the echo line carries state here, and it sees its channels and samples in the
+// chain's order.
 void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -567,7 +570,7 @@ void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
             const float panned = panValue ((channel % 2) == 0, frame.triangle, frame.left, frame.right, frame.g12);
             const float shaped = shapeOf (panned, frame.shape.inShapedHalf, frame.shape.depthGain, frame.shape.slopeGain);
             const float echo = echoStep (channel, shaped, frame.space.echoFeedback);
-            values[channel] = spaceMix (reverbBuffer.getSample (channel, start + i), shaped, echo,
+            values[channel] = spaceSum (reverbBuffer.getSample (channel, start + i), shaped, echo,
                                         frame.g12, frame.g6, frame.space.echo, frame.space.room);
             drives[channel] = frame.colourDrive;
             amounts[channel] = frame.colourAmount;
@@ -577,7 +580,7 @@ void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
 
 void EffectEngine::colourRun (int count, int numChannels) noexcept
 {
-    colourOfRun (runValues.data(), runDrives.data(), runAmounts.data(), count * numChannels);
+    clipAndColourRun (runValues.data(), runDrives.data(), runAmounts.data(), count * numChannels);
 }
 
 // Width, bend, slice and filter, sample by sample, channel by channel: the bend line's

@@ -204,7 +204,7 @@ private:
     void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                        float blockBpm, juce::AudioPlayHead* playHead) noexcept;
     void spaceRun (int start, int count, int numChannels) noexcept;
-    void colourRun (int count, int numChannels) noexcept;
+    void colourRun (int count, int numChannels) noexcept;  // with the space stage's soft clip
     void finishRun (juce::AudioBuffer<float>& block, int start, int count, int numChannels) noexcept;
 
     float echoTarget() const noexcept;
