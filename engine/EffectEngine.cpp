@@ -492,11 +492,39 @@ forcedinline EffectEngine::GatedAmounts EffectEngine::gatedAmounts (GateWeights 
 #endif
 }
 
+// The means that averageLeftChannels, averageRightChannels and the width stage's mono
+// signal take of one sample, soft-clipped together where the processor has lanes. A
+// side without channels has the mean 0, which the soft clip leaves at 0.
+forcedinline EffectEngine::ChannelMeans EffectEngine::channelMeans (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
+{
+    const int numChannels = block.getNumChannels();
+
+    const auto meanOf = [&] (int first, int step)
+    {
+        float sum = 0.0f;
+        int count = 0;
+        for (int channel = first; channel < numChannels; channel += step, ++count)
+            sum += block.getSample (channel, sampleIndex);
+        return count > 0 ? sum / (float) count : 0.0f;
+    };
+
+    const float left = meanOf (0, 2);
+    const float right = meanOf (numChannels == 1 ? 0 : 1, 2);
+    const float mono = meanOf (0, 1);
+
+#if defined(__SSE2__)
+    const __m128 clipped = softClipLanes (_mm_setr_ps (left, right, mono, 0.0f));
+    return { _mm_cvtss_f32 (clipped),
+             _mm_cvtss_f32 (_mm_shuffle_ps (clipped, clipped, _MM_SHUFFLE (1, 1, 1, 1))),
+             _mm_cvtss_f32 (_mm_shuffle_ps (clipped, clipped, _MM_SHUFFLE (2, 2, 2, 2))) };
+#else
+    return { softClip (left), softClip (right), softClip (mono) };
+#endif
+}
+
 void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                                  float blockBpm, juce::AudioPlayHead* playHead) noexcept
 {
-    const int blockChannels = block.getNumChannels();
-
     for (int i = 0; i < count; ++i)
     {
         auto& frame = frames[(size_t) i];
@@ -513,13 +541,10 @@ void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int star
             bpm = blockBpm;
 
         // Read before the chain overwrites any sample of this index.
-        frame.left = averageLeftChannels (block, j);
-        frame.right = averageRightChannels (block, j);
-
-        float sum = 0.0f;
-        for (int channel = 0; channel < blockChannels; ++channel)
-            sum += block.getSample (channel, j);
-        frame.mono = blockChannels > 0 ? softClip (sum / (float) blockChannels) : 0.0f;
+        const auto means = channelMeans (block, j);
+        frame.left = means.left;
+        frame.right = means.right;
+        frame.mono = means.mono;
 
         advanceRotation (blockBpm);
 

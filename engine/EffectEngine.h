@@ -198,7 +198,13 @@ private:
         float colour, width, slice, filter;
     };
 
+    struct ChannelMeans
+    {
+        float left, right, mono;
+    };
+
     WidthControls widthControls (float amount) const noexcept;
+    static ChannelMeans channelMeans (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
     GatedAmounts gatedAmounts (GateWeights weights) const noexcept;
     float bendTarget() const noexcept;
     void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
