@@ -360,7 +360,7 @@ void clipAndColourRun (float* values, const float* drives, const float* amounts,
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 spaced = EffectEngine::softClipLanes (_mm_loadu_ps (values + i));
+        const __m128 spaced = softClipLanes (_mm_loadu_ps (values + i));
         const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_loadu_ps (drives + i), spaced));
         const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_loadu_ps (amounts + i)), spaced);
         _mm_storeu_ps (values + i, tanhLanes (driven));

@@ -12,10 +12,6 @@
 
 #include <array>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 // The per-sample rotation chain. The processor owns one engine, prepares it, keeps its
 // 21 parameter copies current from any thread, and renders one copy of every block
 // through it on the audio thread.
@@ -38,29 +34,6 @@ public:
 
     void updateFilters();
 
-#if defined(__SSE2__)
-    // softClip on four lanes, for the engine and the processor's gain stages, with the
-    // scalar version's rounding and comparisons: the limits take the same operand on ties
-    // and on a value that is not a number, and the cubic runs in double precision two
-    // lanes at a time.
-    static __m128 softClipLanes (__m128 x) noexcept
-    {
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 minusOne = _mm_set1_ps (-1.0f);
-        const __m128 c = _mm_max_ps (minusOne, _mm_min_ps (one, x));
-
-        const auto cubic = [] (__m128d cd)
-        {
-            const __m128d half = _mm_mul_pd (_mm_set1_pd (0.5), cd);
-            return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), cd), _mm_mul_pd (_mm_mul_pd (half, cd), cd));
-        };
-
-        const __m128 low = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (c)));
-        const __m128 high = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
-        const __m128 y = _mm_movelh_ps (low, high);
-        return _mm_max_ps (minusOne, _mm_min_ps (one, y));
-    }
-#endif
 
     // The stages of one channel at one sample, in the order the chain runs them. Each
     // works on the current rotation state; the stateful ones advance their line,

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // Level helpers shared by the processor's gain stages and the engine. The rounding of
 // every step is deliberate: the sound is defined to the last bit.
 
@@ -27,3 +31,27 @@ inline double decibelGainDouble (double decibels) noexcept
 {
     return juce::Decibels::decibelsToGain (decibels);
 }
+
+#if defined(__SSE2__)
+// softClip on four lanes, for the engine and the processor's gain stages, with the
+// scalar version's rounding and comparisons: the limits take the same operand on ties
+// and on a value that is not a number, and the cubic runs in double precision two
+// lanes at a time.
+inline __m128 softClipLanes (__m128 x) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 minusOne = _mm_set1_ps (-1.0f);
+    const __m128 c = _mm_max_ps (minusOne, _mm_min_ps (one, x));
+
+    const auto cubic = [] (__m128d cd)
+    {
+        const __m128d half = _mm_mul_pd (_mm_set1_pd (0.5), cd);
+        return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), cd), _mm_mul_pd (_mm_mul_pd (half, cd), cd));
+    };
+
+    const __m128 low = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (c)));
+    const __m128 high = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
+    const __m128 y = _mm_movelh_ps (low, high);
+    return _mm_max_ps (minusOne, _mm_min_ps (one, y));
+}
+#endif

@@ -11,7 +11,7 @@ void applyGainAndSoftClip (float* samples, const float* gains, const float* valu
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (samples + i, EffectEngine::softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
+        _mm_storeu_ps (samples + i, softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
 #endif
     for (; i < count; ++i)
         samples[i] = softClip (gains[i] * values[i]);
