@@ -1,6 +1,8 @@
 #include "processor/StateTextCheck.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 #include <initializer_list>
 
 namespace
@@ -192,6 +194,11 @@ private:
         if (! name (tagStart, tagLength))
             return false;
 
+        // An attribute named twice would let a later value hide behind an earlier one.
+        constexpr int mostAttributes = 16;
+        std::array<std::pair<int, int>, mostAttributes> attributes {};
+        int numAttributes = 0;
+
         for (;;)
         {
             const bool spaced = isSpace (peek());
@@ -209,8 +216,15 @@ private:
             }
 
             int attributeStart = 0, attributeLength = 0;
-            if (! spaced || ! name (attributeStart, attributeLength))
+            if (! spaced || ! name (attributeStart, attributeLength) || numAttributes == mostAttributes)
                 return false;
+
+            for (int k = 0; k < numAttributes; ++k)
+                if (attributes[(size_t) k].second == attributeLength
+                    && std::memcmp (data + attributes[(size_t) k].first, data + attributeStart, (size_t) attributeLength) == 0)
+                    return false;
+
+            attributes[(size_t) numAttributes++] = { attributeStart, attributeLength };
             skipSpace();
             if (peek() != '=')
                 return false;

@@ -7,7 +7,7 @@
 // saved state can be. Everything the plug-in itself ever saved passes.
 //
 // Accepted: optional leading white space, an optional XML declaration, comments, then one
-// element (with attributes in quotes, character and entity references, text, comments,
-// CDATA sections and child elements, to a depth of 32). Anything after the element is not
+// element (with up to 16 distinct attributes each, in quotes, character and entity
+// references, text, comments, CDATA sections and child elements, to a depth of 32). Anything after the element is not
 // examined, as the reader ignores it too. The check ends at the first zero byte.
 bool isWellFormedStateText (const char* text, int lengthInBytes);

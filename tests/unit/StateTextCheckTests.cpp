@@ -58,6 +58,7 @@ TEST (StateTextCheck, RefusesWhatTheFrameworkReaderCannotTakeSafely)
         { "overlong", "<P a=\"\xc0\xae\"/>" },
         { "surrogate", "<P a=\"\xed\xa0\x80\"/>" },
         { "nested too deep", deep },
+        { "attribute named twice", "<P><PARAM id=\"output\" value=\"nan\" value=\"1e999\"/></P>" },
     };
 
     for (const auto& [what, text] : refused)
