@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
-#include "processor/StateTextCheck.h"
+
 #include "processor/NumberText.h"
+#include "processor/StateTextCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,15 @@ bool textIsSafeToRead (const void* data, int sizeInBytes)
 // number they read as. A value that reads as not-a-number would pass the framework's
 // range limiting unchanged, so such an entry is treated like one without a value: the
 // parameter returns to its default. Infinite values are left to the range limiting.
+// Entries that name no parameter are kept as they came.
 void readStoredValues (juce::ValueTree& state)
 {
+    const auto& ids = parameterIdsInLayoutOrder();
+
     for (auto child : state)
     {
-        if (! child.hasProperty (valueProperty))
+        const auto id = child.getProperty (idProperty).toString();
+        if (! child.hasProperty (valueProperty) || std::find (ids.begin(), ids.end(), id) == ids.end())
             continue;
 
         const auto value = leadingNumber (child.getProperty (valueProperty).toString());

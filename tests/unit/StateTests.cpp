@@ -202,6 +202,18 @@ TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
     EXPECT_TRUE (text.contains ("<PARAM id=\"bendMix\"/>") || text.contains ("<PARAM id=\"bendMix\" value=\"0.0\"/>"));
 }
 
+TEST (SavedState, EntriesThatNameNoParameterComeBackAsTheyCame)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto block = blockFor (documentWith ("PARAMETERS", "<NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    EXPECT_TRUE (text.contains ("<PARAMETERS><NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
+}
+
 TEST (SavedState, LengthBeyondTheDataUsesTheTextPresent)
 {
     TWQuorvaneAudioProcessor processor;
