@@ -36,19 +36,6 @@ void applyStoredValues (juce::AudioPluginInstance& plugin)
     }
 }
 
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    plugin.getExtensions (visitor);
-    return visitor.component;
-}
-
 juce::uint64 readLittleEndian (const std::uint8_t* bytes, int numBytes)
 {
     juce::uint64 value = 0;
@@ -83,7 +70,7 @@ TEST_P (HostedState, LayoutOfWhatTheHostStores)
     plugin.getBypassParameter()->setValue (bypassOn ? 1.0f : 0.0f);
     processSilence (*session, 1);
 
-    auto* component = componentOf (plugin);
+    auto* component = hosttest::componentOf (plugin);
     ASSERT_NE (component, nullptr);
 
     hosttest::Vst3MemoryStream stream;

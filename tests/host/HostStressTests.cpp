@@ -334,19 +334,6 @@ INSTANTIATE_TEST_SUITE_P (Rates, HostStressRates, ::testing::ValuesIn (rateCases
 //==============================================================================
 // State traffic while audio runs.
 
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    plugin.getExtensions (visitor);
-    return visitor.component;
-}
-
 std::vector<std::uint8_t> componentState (Steinberg::Vst::IComponent& component)
 {
     hosttest::Vst3MemoryStream stream;
@@ -409,7 +396,7 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
     auto session = hosttest::openSession (sampleRate, blockSize);
     ASSERT_NE (session, nullptr);
     auto& plugin = session->plugin();
-    auto* component = componentOf (plugin);
+    auto* component = hosttest::componentOf (plugin);
     ASSERT_NE (component, nullptr);
 
     const auto viaHost = GetParam() == StateRoute::hostOnMessageThread;

@@ -155,4 +155,17 @@ std::vector<double> risingZeroCrossings (const std::vector<double>& curve, doubl
     return crossings;
 }
 
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    Visitor visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
 } // namespace quorvane::hosttest

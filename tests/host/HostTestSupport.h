@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <vector>
 
 namespace quorvane::hosttest
@@ -57,5 +59,8 @@ std::vector<double> balanceCurve (const juce::AudioBuffer<float>& stereo, int wi
 // Times (in windows, interpolated) at which a curve rises through zero; a swing must
 // reach beyond +/- hysteresis on each side to count, so noise near zero adds nothing.
 std::vector<double> risingZeroCrossings (const std::vector<double>& curve, double hysteresis);
+
+// The VST3 component behind a hosted instance, for calls JUCE's hosting does not offer.
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin);
 
 } // namespace quorvane::hosttest

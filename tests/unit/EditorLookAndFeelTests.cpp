@@ -20,15 +20,6 @@ int brightnessNear (const juce::Image& image, juce::Point<float> p)
     return result;
 }
 
-int maxBrightness (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int result = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            result = std::max (result, brightness (image, x, y));
-    return result;
-}
-
 juce::Point<float> along (juce::Point<float> centre, float angle, float distance)
 {
     return centre.getPointOnCircumference (distance, angle);

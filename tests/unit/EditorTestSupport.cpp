@@ -266,4 +266,13 @@ int brightness (const juce::Image& image, int x, int y)
     const auto c = pixel (image, x, y);
     return std::max ({ c.r, c.g, c.b });
 }
+
+int maxBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int result = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            result = std::max (result, brightness (image, x, y));
+    return result;
+}
 } // namespace editortest

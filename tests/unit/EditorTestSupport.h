@@ -122,4 +122,5 @@ struct Rgb
 std::ostream& operator<< (std::ostream& out, Rgb c);
 Rgb pixel (const juce::Image& image, int x, int y);
 int brightness (const juce::Image& image, int x, int y);
+int maxBrightness (const juce::Image& image, juce::Rectangle<int> area);
 } // namespace editortest

@@ -53,15 +53,6 @@ bool near (Rgb actual, Rgb expected, int tolerance)
            && std::abs (actual.b - expected.b) <= tolerance;
 }
 
-int maxBrightness (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int result = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            result = std::max (result, brightness (image, x, y));
-    return result;
-}
-
 juce::Image paintSkinOnly (juce::Component& editor)
 {
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
