@@ -74,7 +74,7 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& filter : filters)
         filter.reset();
     updateFilters();
-    filterDesignCache.invalidate();
+    designedFilterFreq = std::numeric_limits<float>::quiet_NaN();
     echoDelayTarget = bendDelayTarget = -1.0f;
 
     widthDelay.prepare (spec);
@@ -172,6 +172,18 @@ void EffectEngine::updateFilters()
     const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, designFrequency(), 0.7f);
     for (auto& filter : filters)
         *filter.coefficients = coefficients;
+}
+
+// The design is a pure function of the rate and filterFreq, so designing only when
+// filterFreq moves gives the coefficients a design at every sample would give.
+void EffectEngine::followFilterFrequency()
+{
+    const float frequency = filterFreq;
+    if (frequency != designedFilterFreq)
+    {
+        updateFilters();
+        designedFilterFreq = frequency;
+    }
 }
 
 double EffectEngine::rotationIncrement (float blockBpm) const noexcept
@@ -625,7 +637,7 @@ void EffectEngine::finishRun (juce::AudioBuffer<float>& block, int start, int co
             continue;
         }
 
-        filterDesignCache.get (filterFreq, [this] (float) { updateFilters(); return true; });
+        followFilterFrequency();
 
         if (sliceCounter > (int) (sliceTime / 1000.0f * sampleRate))
         {

@@ -11,6 +11,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 
 // The per-sample rotation chain. The processor owns one engine, prepares it, keeps its
 // 21 parameter copies current from any thread, and renders one copy of every block
@@ -159,6 +160,7 @@ private:
     double rotationIncrement (float blockBpm) const noexcept;
     void advanceRotation (float blockBpm) noexcept;
     float designFrequency() const noexcept;
+    void followFilterFrequency();
     static float panValue (bool isLeft, double t, float left, float right, float g12) noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
 
@@ -205,11 +207,13 @@ private:
     mutable ValueCache<float, float> colourDriveCache, shapeDepthGainCache;
     mutable ValueCache<double, double> shapeSlopeGainCache;
     mutable ValueCache<float, float> bendSweepCache;
-    ValueCache<float, bool> filterDesignCache;
     std::array<SampleFrame, samplesPerRun> frames {};
 
     // One run's values between the stages, sample by sample, channel by channel within a
     // sample, with the colour stage's drive and amount beside each value.
     std::vector<float> runValues, runDrives, runAmounts;
     float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
+
+    // The filterFreq the low-pass was last designed for; not a number forces a design.
+    float designedFilterFreq = std::numeric_limits<float>::quiet_NaN();
 };
