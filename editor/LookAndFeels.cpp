@@ -235,33 +235,17 @@ void TWQuorvaneAudioProcessorEditor::SyncButtonLookAndFeel::drawTickBox (juce::G
 }
 
 //==============================================================================
-TWQuorvaneAudioProcessorEditor::BigLabelLookAndFeel::BigLabelLookAndFeel()
+TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::LabelLookAndFeel()
 {
     setLabelColours (*this);
 }
 
-void TWQuorvaneAudioProcessorEditor::BigLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width,
-                                                                                    int height, juce::TextEditor& textEditor)
+void TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width,
+                                                                                 int height, juce::TextEditor& textEditor)
 {
     fillLabelEditorBackground (g, width, height, textEditor);
 }
 
-void TWQuorvaneAudioProcessorEditor::BigLabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
-{
-}
-
-//==============================================================================
-TWQuorvaneAudioProcessorEditor::SmallLabelLookAndFeel::SmallLabelLookAndFeel()
-{
-    setLabelColours (*this);
-}
-
-void TWQuorvaneAudioProcessorEditor::SmallLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width,
-                                                                                      int height, juce::TextEditor& textEditor)
-{
-    fillLabelEditorBackground (g, width, height, textEditor);
-}
-
-void TWQuorvaneAudioProcessorEditor::SmallLabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
+void TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
 {
 }

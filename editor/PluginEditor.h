@@ -66,24 +66,19 @@ public:
                           bool shouldDrawButtonAsDown) override;
     };
 
-    // Transparent labels whose text editor types centred, without an outline.
-    class BigLabelLookAndFeel : public juce::LookAndFeel_V4
+    // Transparent labels whose text editor types centred, without an outline. The big
+    // and the small labels draw alike; they differ only in the fonts the controls set.
+    class LabelLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
-        BigLabelLookAndFeel();
+        LabelLookAndFeel();
 
         void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor) override;
         void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor) override;
     };
 
-    class SmallLabelLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        SmallLabelLookAndFeel();
-
-        void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor) override;
-        void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor) override;
-    };
+    class BigLabelLookAndFeel : public LabelLookAndFeel {};
+    class SmallLabelLookAndFeel : public LabelLookAndFeel {};
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
