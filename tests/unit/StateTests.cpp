@@ -218,7 +218,6 @@ TEST (SavedState, LengthBeyondTheDataUsesTheTextPresent)
 {
     TWQuorvaneAudioProcessor processor;
     auto block = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
-    juce::ByteOrder::littleEndianInt (block.getData());
     const int bigger = 1 << 20;
     block.copyFrom (&bigger, 4, 4);
     processor.setStateInformation (block.getData(), (int) block.getSize() - 1);
