@@ -3,8 +3,21 @@
 #include "editor/PluginEditor.h"
 #include "engine/LevelHelpers.h"
 
+#include <cmath>
+
 namespace
 {
+// Hosts and the plug-ins before this one do send samples that are not numbers. One
+// such sample would reach the echo line, the filters and the room, whose fed-back value
+// outlives every reset and prepare, and turn all later output into NaN; it counts as
+// silence instead. Infinities need nothing here: the input stage's soft clip limits them.
+void silenceNotANumbers (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        if (std::isnan (samples[i]))
+            samples[i] = 0.0f;
+}
+
 // samples[i] = softClip (gains[i] * values[i]) over a stretch of samples.
 void applyGainAndSoftClip (float* samples, const float* gains, const float* values, int count) noexcept
 {
@@ -129,6 +142,11 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // it vectorises.
     constexpr int stretch = 64;
     float gains[stretch], mixes[stretch], mixed[stretch];
+
+    // Every channel, so that none reaches the engine's copy with a NaN in it.
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            silenceNotANumbers (buffer.getWritePointer (channel), numSamples);
 
     for (int channel = 0; channel < numOutputs; ++channel)
     {

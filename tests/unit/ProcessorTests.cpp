@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using Layout = juce::AudioProcessor::BusesLayout;
@@ -21,6 +23,13 @@ std::array<float, numParameters> engineCopies (const EffectEngine& e)
     return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape, e.space, e.echoFixed, e.echoFree,
              e.echoSync, e.gainColor, e.gainMix, e.filterFreq, e.filterMix, e.widthPan, e.widthMix,
              e.bendRange, e.bendMix, e.sliceTime, e.sliceMix, e.input, e.mix, e.output };
+}
+
+juce::uint32 bitsOf (float value)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
 }
 
 std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)
@@ -224,4 +233,80 @@ TEST_F (ProcessBlock, EmptyBlocksAndMonoLayoutsWork)
         for (int i = 0; i < 128; ++i)
             ASSERT_TRUE (std::isfinite (block.getSample (0, i)));
     }
+}
+
+// A sample that is not a number counts as silence at the input: whatever the mix and
+// the transport, the output is bit for bit the output of the same input with zeros
+// there, and no NaN lingers in the lines, filters or room afterwards.
+TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
+{
+    constexpr int blockSize = 256, numBlocks = 8;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> at;  // channel, sample from the start
+        int firstStoppedBlock, lastStoppedBlock;
+    };
+
+    const Case cases[] {
+        { "one channel", { { 1, 300 } }, -1, -1 },
+        { "both channels", { { 0, 700 }, { 1, 700 }, { 0, 701 } }, -1, -1 },
+        { "across a block boundary", { { 0, 255 }, { 0, 256 }, { 1, 511 }, { 1, 512 } }, -1, -1 },
+        { "first sample, every sample of a block", { { 0, 0 } }, -1, -1 },
+        { "while stopped", { { 0, 600 }, { 1, 777 } }, 2, 3 },
+    };
+
+    const auto render = [&] (const Case& c, float mix, bool withNaN, bool fillBlock)
+    {
+        TWQuorvaneAudioProcessor processor;
+        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+
+        // Every stage in play, so a NaN would find its way into each of them.
+        for (const auto& [id, value] : { std::pair { ParameterIds::mix, mix }, { ParameterIds::space, 100.0f },
+                                         { ParameterIds::gainMix, 80.0f }, { ParameterIds::widthMix, -60.0f },
+                                         { ParameterIds::bendMix, 50.0f }, { ParameterIds::sliceMix, 70.0f },
+                                         { ParameterIds::filterMix, -90.0f }, { ParameterIds::rotateSync, 0.0f },
+                                         { ParameterIds::rotateFree, 40.0f } })
+            setRaw (processor, id, value);
+
+        juce::AudioBuffer<float> audio (2, blockSize * numBlocks);
+        juce::Random random (7);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        const float marked = withNaN ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+        for (const auto& [channel, sample] : c.at)
+            for (int i = sample; i < (fillBlock ? sample + blockSize : sample + 1); ++i)
+                audio.setSample (channel, i, marked);
+
+        TestPlayHead head;
+        processor.setPlayHead (&head);
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            head.playing = block < c.firstStoppedBlock || block > c.lastStoppedBlock;
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (view, midi);
+        }
+        return audio;
+    };
+
+    for (const auto& c : cases)
+        for (float mix : { 0.0f, 35.0f, 100.0f })
+        {
+            const bool fillBlock = std::string (c.name).rfind ("first sample", 0) == 0;
+            const auto withNaN = render (c, mix, true, fillBlock);
+            const auto withZeros = render (c, mix, false, fillBlock);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < withNaN.getNumSamples(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (withNaN.getSample (channel, i))) << c.name << ", mix " << mix << ", sample " << i;
+                    ASSERT_EQ (bitsOf (withNaN.getSample (channel, i)), bitsOf (withZeros.getSample (channel, i)))
+                        << c.name << ", mix " << mix << ", channel " << channel << ", sample " << i;
+                }
+        }
 }
