@@ -37,6 +37,14 @@ float usableTempo (float bpm)
     return bpm > 0.0f && bpm <= highestUsableTempo ? bpm : fallbackTempo;
 }
 
+// The fractional part of a phase, as repeated subtraction of 1 leaves it: exact below
+// 2^53, where every such subtraction is exact. Beyond that no fraction is left, and an
+// infinite phase has none to keep, so both start the cycle again.
+double wholeCyclesRemoved (double phase) noexcept
+{
+    return std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+}
+
 bool isUsableRate (float sampleRate)
 {
     return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate;
@@ -201,8 +209,16 @@ void EffectEngine::advanceRotation (float blockBpm) noexcept
 {
     phase += rotationIncrement (blockBpm);
 
-    while (phase >= 1.0)
+    if (phase >= 1.0)
+    {
         phase -= 1.0;
+
+        // Only an absurd rate steps more than a whole cycle per sample. Subtracting one
+        // at a time would take as many steps as the increment is large (forever, once
+        // one no longer changes the phase); the fraction is what those steps leave.
+        if (phase >= 1.0)
+            phase = wholeCyclesRemoved (phase);
+    }
 
     triangle = std::asin (std::sin ((phase + 0.5) * (double) juce::MathConstants<float>::twoPi))
              * (double) (2.0f / juce::MathConstants<float>::pi);

@@ -78,7 +78,8 @@ TEST (EngineLifecycle, PrepareBetweenBlocksReturnsTheMotionToRestButKeepsTempoAn
 
 TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
 {
-    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
+    // The tiny positive rates step the rotation by billions of cycles per sample.
+    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12, 1.0e-6, 1.0e-9, 1.0e-20 })
     {
         EffectEngine engine;
         engine.prepare (specAt (rate));
@@ -94,6 +95,43 @@ TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << rate;
-        EXPECT_TRUE (std::isfinite (engine.phase));
+        EXPECT_TRUE (engine.phase >= 0.0 && engine.phase < 1.0) << rate;
+    }
+}
+
+// Played at a high rate with its longest bend and echo, then re-prepared at a very low
+// rate and played again: the lines are far shorter than the delays they last held, and
+// every read must stay inside them (the sanitizer builds check the addresses).
+TEST (EngineLifecycle, AFallingRateKeepsEveryLineReadInsideItsStorage)
+{
+    EffectEngine engine;
+    engine.bendRange = 100.0f;
+    engine.bendMix = 100.0f;
+    engine.echoSync = 0.0f;
+    engine.echoFree = 2000.0f;
+    engine.widthMix = 100.0f;
+    engine.rotateSync = 0.0f;
+    engine.rotateFree = 5.0f;
+
+    TestPlayHead playing;
+
+    for (double rate : { 192000.0, 500.0, 96000.0, 8.0 })
+    {
+        engine.prepare (specAt (rate));
+
+        // Half a rotation at 192 kHz: the block ends with the bend at its longest.
+        juce::AudioBuffer<float> block (2, 480);
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    block.setSample (c, i, std::sin ((float) i * 0.05f + (float) c));
+
+            engine.process (block, 120.0f, &playing);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << rate;
+        }
     }
 }
