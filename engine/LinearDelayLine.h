@@ -36,6 +36,10 @@ public:
         totalSize = std::max (4, maximumDelayInSamples + 2);
         resizeStorage();
         reset();
+
+        // A delay set for a longer line (a higher rate before this prepare) would read
+        // past the new storage; it is held at the new capacity like any other delay.
+        setDelay (delay);
     }
 
     int getMaximumDelayInSamples() const noexcept { return totalSize - 2; }
@@ -86,7 +90,9 @@ public:
     }
 
 private:
-    void resizeStorage() { storage.assign ((size_t) totalSize * numChannels, 0.0f); }
+    // Exactly the size asked for: a line re-prepared for a lower rate gives back the
+    // memory of the higher one.
+    void resizeStorage() { std::vector<float> ((size_t) totalSize * numChannels, 0.0f).swap (storage); }
 
     float* channelData (int channel) noexcept { return storage.data() + (size_t) channel * (size_t) totalSize; }
 

@@ -58,3 +58,36 @@ TEST (LinearDelayLine, MatchesTheFrameworkLineBitForBit)
         }
     }
 }
+
+// After a prepare for a lower rate the line is shorter than the delay set before it; the
+// delay is held at the new capacity, and the line then plays exactly like a fresh line
+// of that capacity set to it, with every read inside the storage.
+TEST (LinearDelayLine, ADelayBeyondANewCapacityIsHeldAtIt)
+{
+    LinearDelayLine line (19200);
+    line.prepare ({ 192000.0, 512, 2 });
+    line.setDelay (19200.0f);
+    for (int i = 0; i < 1000; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            line.popSample (channel);
+            line.pushSample (channel, 1.0f);
+        }
+
+    line.prepare ({ 500.0, 512, 2 });
+    line.setMaximumDelayInSamples (5000);
+    EXPECT_EQ (line.getDelay(), 5000.0f);
+
+    LinearDelayLine fresh (5000);
+    fresh.prepare ({ 500.0, 512, 2 });
+    fresh.setDelay (5000.0f);
+
+    for (int i = 0; i < 12000; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_EQ (line.popSample (channel), fresh.popSample (channel)) << "sample " << i;
+            const auto value = (float) (i % 97) - 48.0f;
+            line.pushSample (channel, value);
+            fresh.pushSample (channel, value);
+        }
+}

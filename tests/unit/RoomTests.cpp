@@ -424,6 +424,26 @@ struct BaseDelayCase
     std::array<float, 11> channel0;
 };
 
+// Lines sized and set at a high rate, then re-prepared at a very low one: every read
+// must stay inside the lines (the sanitizer builds check the addresses).
+TYPED_TEST (RoomAnyTest, AFallingRateKeepsEveryReadInsideTheLines)
+{
+    TypeParam room;
+    RoomParameters large = engineParameters;
+    large.size = 3.0f;
+
+    for (double rate : { 192000.0, 500.0, 192000.0, 1.0 })
+    {
+        prepareRoom (room, rate, 2, large);
+        auto buffer = noise (2, 2048);
+        render (room, buffer, 300);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < buffer.getNumSamples(); ++n)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, n))) << rate;
+    }
+}
+
 TEST (RoomLargeTest, BaseDelaysFollowTheTableTheRateAndTheChannelOffset)
 {
     const BaseDelayCase cases[] {
