@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -354,46 +351,26 @@ namespace
 {
 float colourOf (float spaced, float amount, float drive) noexcept
 {
-    using juce::dsp::FastMathApproximations;
-    const float driven = FastMathApproximations::tanh (drive * spaced) * amount + spaced;
-    return FastMathApproximations::tanh (driven);
+    const float driven = saturate (drive * spaced) * amount + spaced;
+    return saturate (driven);
 }
 
-#if defined(__SSE2__)
-// FastMathApproximations::tanh on every lane, with its nesting and rounding kept: each
-// lane is computed exactly as the scalar version computes it.
-__m128 tanhLanes (__m128 x) noexcept
-{
-    const __m128 x2 = _mm_mul_ps (x, x);
-
-    __m128 numerator = _mm_add_ps (_mm_set1_ps (378.0f), x2);
-    numerator = _mm_add_ps (_mm_set1_ps (17325.0f), _mm_mul_ps (x2, numerator));
-    numerator = _mm_add_ps (_mm_set1_ps (135135.0f), _mm_mul_ps (x2, numerator));
-    numerator = _mm_mul_ps (x, numerator);
-
-    __m128 denominator = _mm_add_ps (_mm_set1_ps (3150.0f), _mm_mul_ps (_mm_set1_ps (28.0f), x2));
-    denominator = _mm_add_ps (_mm_set1_ps (62370.0f), _mm_mul_ps (x2, denominator));
-    denominator = _mm_add_ps (_mm_set1_ps (135135.0f), _mm_mul_ps (x2, denominator));
-
-    return _mm_div_ps (numerator, denominator);
-}
-#endif
 
 // The space stage's soft clip and the colour stage over a run of space sums, four at a
 // time where the processor allows. The tanh pairs are the longest chain of a sample;
 // side by side they overlap.
 void clipAndColourRun (float* values, const float* drives, const float* amounts, int count) noexcept
 {
+    using Floats = lanes::native::Floats;
     int i = 0;
-#if defined(__SSE2__)
+
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 spaced = softClipLanes (_mm_loadu_ps (values + i));
-        const __m128 shaped = tanhLanes (_mm_mul_ps (_mm_loadu_ps (drives + i), spaced));
-        const __m128 driven = _mm_add_ps (_mm_mul_ps (shaped, _mm_loadu_ps (amounts + i)), spaced);
-        _mm_storeu_ps (values + i, tanhLanes (driven));
+        const auto spaced = softClipLanes (Floats::load (values + i));
+        const auto shaped = saturateLanes (Floats::load (drives + i) * spaced);
+        saturateLanes (shaped * Floats::load (amounts + i) + spaced).store (values + i);
     }
-#endif
+
     for (; i < count; ++i)
         values[i] = colourOf (softClip (values[i]), amounts[i], drives[i]);
 }
@@ -500,24 +477,11 @@ float EffectEngine::filterStage (int channel, float sliced) noexcept
 // the processor has lanes.
 forcedinline EffectEngine::GatedAmounts EffectEngine::gatedAmounts (GateWeights weights) const noexcept
 {
-#if defined(__SSE2__)
-    const __m128 mixes = _mm_setr_ps (gainMix, widthMix, sliceMix, filterMix);
-    const __m128 positive = _mm_cmpge_ps (mixes, _mm_setzero_ps());
-    const __m128 weight = _mm_or_ps (_mm_and_ps (positive, _mm_set1_ps (weights.positive)),
-                                     _mm_andnot_ps (positive, _mm_set1_ps (weights.negative)));
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), mixes);
-    const __m128 amounts = softClipLanes (_mm_mul_ps (_mm_div_ps (magnitude, _mm_set1_ps (100.0f)), weight));
-
-    return { _mm_cvtss_f32 (amounts),
-             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (1, 1, 1, 1))),
-             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (2, 2, 2, 2))),
-             _mm_cvtss_f32 (_mm_shuffle_ps (amounts, amounts, _MM_SHUFFLE (3, 3, 3, 3))) };
-#else
-    return { gatedAmount (gainMix, weights.positive, weights.negative),
-             gatedAmount (widthMix, weights.positive, weights.negative),
-             gatedAmount (sliceMix, weights.positive, weights.negative),
-             gatedAmount (filterMix, weights.positive, weights.negative) };
-#endif
+    using Floats = lanes::native::Floats;
+    const auto mixes = Floats::make (gainMix, widthMix, sliceMix, filterMix);
+    const auto weight = select (mixes >= Floats::broadcast (0.0f), Floats::broadcast (weights.positive), Floats::broadcast (weights.negative));
+    const auto amounts = softClipLanes (abs (mixes) / Floats::broadcast (100.0f) * weight);
+    return { amounts.lane (0), amounts.lane (1), amounts.lane (2), amounts.lane (3) };
 }
 
 // The means that averageLeftChannels, averageRightChannels and the width stage's mono
@@ -540,14 +504,8 @@ forcedinline EffectEngine::ChannelMeans EffectEngine::channelMeans (const juce::
     const float right = meanOf (numChannels == 1 ? 0 : 1, 2);
     const float mono = meanOf (0, 1);
 
-#if defined(__SSE2__)
-    const __m128 clipped = softClipLanes (_mm_setr_ps (left, right, mono, 0.0f));
-    return { _mm_cvtss_f32 (clipped),
-             _mm_cvtss_f32 (_mm_shuffle_ps (clipped, clipped, _MM_SHUFFLE (1, 1, 1, 1))),
-             _mm_cvtss_f32 (_mm_shuffle_ps (clipped, clipped, _MM_SHUFFLE (2, 2, 2, 2))) };
-#else
-    return { softClip (left), softClip (right), softClip (mono) };
-#endif
+    const auto clipped = softClipLanes (lanes::native::Floats::make (left, right, mono, 0.0f));
+    return { clipped.lane (0), clipped.lane (1), clipped.lane (2) };
 }
 
 void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 // Level helpers shared by the processor's gain stages and the engine. The rounding of
-// every step is deliberate: the sound is defined to the last bit.
+// every step is deliberate: the sound is defined to the last bit. Each helper that also
+// runs on lanes has its lane twin beside it, which gives every lane the one-value bits.
 
 // Limits to [-1, 1], then the cubic 1.5c - 0.5c^3 in double precision.
 inline float softClip (float x) noexcept
@@ -18,6 +18,43 @@ inline float softClip (float x) noexcept
     const double cd = c;
     const auto y = (float) ((1.5 * cd) - (((0.5 * cd) * cd) * cd));
     return y < -1.0f ? -1.0f : std::min (y, 1.0f);
+}
+
+// The limits take the same operand as the one-value code on ties and on a value that is
+// not a number; the cubic runs in double precision, two lanes at a time.
+template <typename Floats>
+Floats softClipLanes (Floats x) noexcept
+{
+    const auto one = Floats::broadcast (1.0f);
+    const auto minusOne = Floats::broadcast (-1.0f);
+    const auto c = max (minusOne, min (one, x));
+
+    const auto cubic = [] (auto cd)
+    {
+        using Doubles = decltype (cd);
+        const auto half = Doubles::broadcast (0.5) * cd;
+        return Doubles::broadcast (1.5) * cd - (half * cd) * cd;
+    };
+
+    const auto y = Floats::fromDoubles (cubic (c.lowerAsDoubles()), cubic (c.upperAsDoubles()));
+    return max (minusOne, min (one, y));
+}
+
+// The saturation of the colour stage: the framework's rational tanh approximation.
+inline float saturate (float x) noexcept
+{
+    return juce::dsp::FastMathApproximations::tanh (x);
+}
+
+// saturate on every lane, with its nesting and rounding kept.
+template <typename Floats>
+Floats saturateLanes (Floats x) noexcept
+{
+    const auto c = [] (float value) { return Floats::broadcast (value); };
+    const auto x2 = x * x;
+    const auto numerator = x * (c (135135.0f) + x2 * (c (17325.0f) + x2 * (c (378.0f) + x2)));
+    const auto denominator = c (135135.0f) + x2 * (c (62370.0f) + x2 * (c (3150.0f) + c (28.0f) * x2));
+    return numerator / denominator;
 }
 
 // 10^(0.05 dB) in single precision, with -100 dB and below giving silence.
@@ -32,26 +69,10 @@ inline double decibelGainDouble (double decibels) noexcept
     return juce::Decibels::decibelsToGain (decibels);
 }
 
-#if defined(__SSE2__)
-// softClip on four lanes, for the engine and the processor's gain stages, with the
-// scalar version's rounding and comparisons: the limits take the same operand on ties
-// and on a value that is not a number, and the cubic runs in double precision two
-// lanes at a time.
-inline __m128 softClipLanes (__m128 x) noexcept
+// The fixed levels of the chain, each the single-precision decibel gain of its level.
+namespace FixedGain
 {
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128 minusOne = _mm_set1_ps (-1.0f);
-    const __m128 c = _mm_max_ps (minusOne, _mm_min_ps (one, x));
-
-    const auto cubic = [] (__m128d cd)
-    {
-        const __m128d half = _mm_mul_pd (_mm_set1_pd (0.5), cd);
-        return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), cd), _mm_mul_pd (_mm_mul_pd (half, cd), cd));
-    };
-
-    const __m128 low = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (c)));
-    const __m128 high = _mm_cvtpd_ps (cubic (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
-    const __m128 y = _mm_movelh_ps (low, high);
-    return _mm_max_ps (minusOne, _mm_min_ps (one, y));
-}
-#endif
+inline const float minus12dB = decibelGain (-12.0f);
+inline const float minus6dB = decibelGain (-6.0f);
+inline const float minus3dB = decibelGain (-3.0f);
+} // namespace FixedGain

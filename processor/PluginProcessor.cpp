@@ -21,11 +21,12 @@ void silenceNotANumbers (float* samples, int count) noexcept
 // samples[i] = softClip (gains[i] * values[i]) over a stretch of samples.
 void applyGainAndSoftClip (float* samples, const float* gains, const float* values, int count) noexcept
 {
+    using Floats = lanes::native::Floats;
     int i = 0;
-#if defined(__SSE2__)
+
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (samples + i, softClipLanes (_mm_mul_ps (_mm_loadu_ps (gains + i), _mm_loadu_ps (values + i))));
-#endif
+        softClipLanes (Floats::load (gains + i) * Floats::load (values + i)).store (samples + i);
+
     for (; i < count; ++i)
         samples[i] = softClip (gains[i] * values[i]);
 }
