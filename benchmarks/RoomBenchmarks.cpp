@@ -8,14 +8,14 @@
 
 namespace
 {
-// One room rendering 512-sample stereo blocks at 48 kHz with the engine's settings,
-// on noise so that every line carries signal.
-template <typename Room>
+// One room rendering 512-sample blocks at 48 kHz with the engine's settings, on noise
+// so that every line carries signal. Stereo runs both channels side by side; mono runs
+// the one-channel pass that also serves channels sharing their samples.
+template <typename Room, int channels>
 void roomProcess (benchmark::State& state)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int channels = 2;
 
     Room room;
     room.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
@@ -54,6 +54,9 @@ void roomProcess (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (roomProcess<GardnerLargeRoom>)->Name ("Room/Large/48k/stereo/512");
-BENCHMARK (roomProcess<GardnerMediumRoom>)->Name ("Room/Medium/48k/stereo/512");
-BENCHMARK (roomProcess<GardnerSmallRoom>)->Name ("Room/Small/48k/stereo/512");
+BENCHMARK (roomProcess<GardnerLargeRoom, 2>)->Name ("Room/Large/48k/stereo/512");
+BENCHMARK (roomProcess<GardnerMediumRoom, 2>)->Name ("Room/Medium/48k/stereo/512");
+BENCHMARK (roomProcess<GardnerSmallRoom, 2>)->Name ("Room/Small/48k/stereo/512");
+BENCHMARK (roomProcess<GardnerLargeRoom, 1>)->Name ("Room/Large/48k/mono/512");
+BENCHMARK (roomProcess<GardnerMediumRoom, 1>)->Name ("Room/Medium/48k/mono/512");
+BENCHMARK (roomProcess<GardnerSmallRoom, 1>)->Name ("Room/Small/48k/mono/512");
