@@ -24,6 +24,7 @@ juce_add_plugin(Quorvane
 file(GLOB QUORVANE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/engine/rooms/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp")
 target_sources(Quorvane PRIVATE ${QUORVANE_SOURCES})
 target_include_directories(Quorvane PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")

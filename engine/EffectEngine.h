@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/GardnerLargeRoom.h"
+#include "engine/rooms/GardnerLargeRoom.h"
 #include "engine/LinearDelayLine.h"
 #include "engine/RelaxedFloat.h"
-#include "engine/RoomParameters.h"
+#include "engine/rooms/RoomParameters.h"
 #include "engine/SyncNoteTable.h"
 #include "engine/ValueCache.h"
 

@@ -1,6 +1,6 @@
-#include "engine/GardnerLargeRoom.h"
-#include "engine/GardnerMediumRoom.h"
-#include "engine/GardnerSmallRoom.h"
+#include "engine/rooms/GardnerLargeRoom.h"
+#include "engine/rooms/GardnerMediumRoom.h"
+#include "engine/rooms/GardnerSmallRoom.h"
 
 #include <gtest/gtest.h>
 

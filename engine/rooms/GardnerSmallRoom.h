@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DelayNetworkRoom.h"
+#include "engine/rooms/DelayNetworkRoom.h"
 
 // A delay into two nested all-pass sections in series, each tapped with weight 2.
 class GardnerSmallRoom : public DelayNetworkRoom<6>

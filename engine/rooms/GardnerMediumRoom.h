@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DelayNetworkRoom.h"
+#include "engine/rooms/DelayNetworkRoom.h"
 
 // A nested all-pass on the input, a delay chain around a modulated all-pass, and a
 // second nested section fed by the chain and the dry input again; three taps of weight 1.

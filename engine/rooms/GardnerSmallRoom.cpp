@@ -1,4 +1,4 @@
-#include "engine/GardnerSmallRoom.h"
+#include "engine/rooms/GardnerSmallRoom.h"
 
 namespace
 {

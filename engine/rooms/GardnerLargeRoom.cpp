@@ -1,4 +1,4 @@
-#include "engine/GardnerLargeRoom.h"
+#include "engine/rooms/GardnerLargeRoom.h"
 
 namespace
 {

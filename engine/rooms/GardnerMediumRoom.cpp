@@ -1,4 +1,4 @@
-#include "engine/GardnerMediumRoom.h"
+#include "engine/rooms/GardnerMediumRoom.h"
 
 namespace
 {

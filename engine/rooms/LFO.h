@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioSignalGenerator.h"
+#include "engine/rooms/AudioSignalGenerator.h"
 
 // Phase-accumulator oscillator that moves the delay times of the reverb rooms.
 // Copyable with its whole state, so a list of them may reallocate freely.

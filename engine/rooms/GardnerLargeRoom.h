@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DelayNetworkRoom.h"
+#include "engine/rooms/DelayNetworkRoom.h"
 
 // The space stage's room: two all-passes, a delay chain and two nested all-pass
 // sections (one inner all-pass, then two), tapped at three points, fed back from the end.

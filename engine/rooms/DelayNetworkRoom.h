@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Lfo.h"
-#include "engine/ReverbProcessorBase.h"
+#include "engine/rooms/LFO.h"
+#include "engine/rooms/ReverbProcessorBase.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/Lfo.h"
+#include "engine/rooms/LFO.h"
 
 #include <cmath>
 #include <cstring>
