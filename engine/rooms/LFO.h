@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/rooms/AudioSignalGenerator.h"
+#include "engine/rooms/IAudioSignalGenerator.h"
+#include "engine/rooms/LfoParameters.h"
 
 // Phase-accumulator oscillator that moves the delay times of the reverb rooms.
 // Copyable with its whole state, so a list of them may reallocate freely.
