@@ -9,5 +9,7 @@
 // which reads the same and stays inside the int.
 juce::String withBoundedExponents (const juce::String& text);
 
-// The text's leading number as the framework reads it (0 when it has none).
+// The text's leading number as the framework reads it from withBoundedExponents (text)
+// (0 when it has none). It reads no further than the number at the text's start, so its
+// time is linear in the length of that part.
 double leadingNumber (const juce::String& text);
