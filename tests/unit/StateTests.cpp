@@ -287,3 +287,36 @@ TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
         ASSERT_TRUE (std::isfinite ((float) target.engine.filterFreq));
     }
 }
+
+TEST (SavedState, ValuesWrittenWithLongRunsOfTrailingZerosReadAsTheirShortForms)
+{
+    // Every parameter at its own place in its range, written once plainly and once with
+    // 100 000 zeros after its digits.
+    const auto& ids = parameterIdsInLayoutOrder();
+    const auto zeros = juce::String::repeatedString ("0", 100000);
+    juce::String shortEntries, longEntries;
+    std::array<float, numParameters> written {};
+
+    TWQuorvaneAudioProcessor reference;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const auto& range = reference.parameters.getParameter (ids[i])->getNormalisableRange();
+        written[i] = range.snapToLegalValue (range.convertFrom0to1 ((float) (i + 1) / (float) (ids.size() + 2)));
+        const auto text = juce::String (written[i], 2);
+        shortEntries << "<PARAM id=\"" << ids[i] << "\" value=\"" << text << "\"/>";
+        longEntries << "<PARAM id=\"" << ids[i] << "\" value=\"" << text << zeros << "\"/>";
+    }
+
+    const auto shortBlock = blockFor (documentWith ("PARAMETERS", shortEntries));
+    const auto longBlock = blockFor (documentWith ("PARAMETERS", longEntries));
+    TWQuorvaneAudioProcessor fromShort, fromLong;
+    fromShort.setStateInformation (shortBlock.getData(), (int) shortBlock.getSize());
+    fromLong.setStateInformation (longBlock.getData(), (int) longBlock.getSize());
+
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        EXPECT_NEAR (raw (fromLong, ids[i]), written[i], 0.005f) << ids[i];
+        EXPECT_EQ (raw (fromLong, ids[i]), raw (fromShort, ids[i])) << ids[i];
+    }
+    EXPECT_EQ ((float) fromLong.engine.filterFreq, raw (fromShort, ParameterIds::filterFreq));
+}
