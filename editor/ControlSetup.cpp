@@ -92,7 +92,7 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
                                                                        : &bigLabelLookAndFeel);
         addAndMakeVisible (label);
 
-        label.onEditorShow = [this, &control] { putValueTextIntoLabelEditor (control); };
+        label.onEditorShow = [this, &control] { prepareLabelEditor (control); };
 
         // Note-value labels read their text whenever the editor closes; after Escape that
         // is the label's own unchanged text, which the name check or the note lookup turns away.

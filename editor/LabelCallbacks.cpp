@@ -30,14 +30,20 @@ void TWQuorvaneAudioProcessorEditor::showName (const Control& control)
     (this->*control.label).setText (control.name, juce::dontSendNotification);
 }
 
-void TWQuorvaneAudioProcessorEditor::putValueTextIntoLabelEditor (const Control& control)
+juce::String& TWQuorvaneAudioProcessorEditor::openingTextOf (const Control& control)
 {
-    const auto text = valueText (control);
+    return labelEditorOpeningTexts[(size_t) (&control - controls().data())];
+}
+
+void TWQuorvaneAudioProcessorEditor::prepareLabelEditor (const Control& control)
+{
+    auto& opening = openingTextOf (control);
+    opening = valueText (control);
 
     if (auto* editor = (this->*control.label).getCurrentTextEditor())
     {
-        editor->setText (text, true);
-        editor->setHighlightedRegion ({ 0, text.length() });
+        editor->setText (opening, true);
+        editor->setHighlightedRegion ({ 0, opening.length() });
     }
 }
 
@@ -50,6 +56,16 @@ void TWQuorvaneAudioProcessorEditor::applyTypedValue (const Control& control)
     if (text == control.name)
         return;
 
+    // The editor's opening text confirmed as it was: the user typed nothing, so the
+    // parameter keeps whatever value it has by now, even one the host set during the
+    // edit. Read back, the text would also be wrong whenever it is scaled ("1.20 s" is
+    // 1200 ms, "1.50 kHz" 1500 Hz).
+    if (text == openingTextOf (control))
+    {
+        showName (control);
+        return;
+    }
+
     auto* parameter = parameters.getParameter (control.parameterId);
     float value = 0.0f;
 
@@ -60,13 +76,6 @@ void TWQuorvaneAudioProcessorEditor::applyTypedValue (const Control& control)
             return; // stays in the label, so the user sees what was not taken
 
         value = (float) index;
-    }
-    else if (text == valueText (control))
-    {
-        // The editor's opening text confirmed as it was. Read as a number it would be
-        // wrong whenever it is scaled ("1.20 s" is 1200 ms, "1.50 kHz" 1500 Hz), so the
-        // value the text shows stays.
-        value = parameters.getRawParameterValue (control.parameterId)->load();
     }
     else
     {

@@ -102,9 +102,10 @@ private:
     juce::String valueText (const Control& control) const;
     void showValueText (const Control& control);
     void showValueTextWhileMouseIsDown (const Control& control);
-    void putValueTextIntoLabelEditor (const Control& control);
+    void prepareLabelEditor (const Control& control);
     void applyTypedValue (const Control& control);
     void showName (const Control& control);
+    juce::String& openingTextOf (const Control& control);
 
     // The order below is relied on: every attachment is destroyed before the control it
     // binds, and the look-and-feels outlive the controls that use them.
@@ -134,6 +135,10 @@ private:
     SmallLabelLookAndFeel smallLabelLookAndFeel;
 
     juce::StringArray syncNoteLabels;
+
+    // The text each control's label editor last opened with, in layout order. Confirmed
+    // unchanged, it means the user typed nothing.
+    std::array<juce::String, 19> labelEditorOpeningTexts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TWQuorvaneAudioProcessorEditor)
 };

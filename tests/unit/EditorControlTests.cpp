@@ -299,8 +299,96 @@ TEST_F (EditorControls, ConfirmingTheOpeningTextUnchangedKeepsTheValue)
         pumpMessages();
 
         EXPECT_NEAR (session.value (c.row), before, 0.006f);
-        EXPECT_FALSE (host.changes.empty()) << "the parameter is set again all the same";
+        EXPECT_TRUE (host.changes.empty()) << "nothing was typed, so nothing is set";
         EXPECT_EQ (label (c.row).getText(), label (c.row).getText().toUpperCase());
+    }
+}
+
+// The host may move a parameter while its label editor is open. Confirming the opening
+// text untouched, by any of the three ways an edit ends, leaves the host's value; text
+// the user typed is read as always, even text that matches the value shown by now.
+TEST_F (EditorControls, AValueTheHostSetsDuringAnEditStaysUnlessTheUserTypedSomething)
+{
+    enum class Ending
+    {
+        returnKey,
+        focusLoss,
+        clickElsewhere
+    };
+    struct Case
+    {
+        Row row;
+        float atOpening;
+        const char* openingText;
+        float hostSets;
+        const char* typed; // nullptr: the opening text is confirmed untouched
+        Ending ending;
+        float expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { rotateFree,  1200.0f, "1.20 s",   1300.0f, nullptr,  Ending::returnKey,      1300.0f },
+        { rotateFree,  1200.0f, "1.20 s",    300.0f, nullptr,  Ending::clickElsewhere,  300.0f },
+        { filterFreq,  1500.0f, "1.50 kHz", 2500.0f, nullptr,  Ending::returnKey,      2500.0f },
+        { filterFreq,  1500.0f, "1.50 kHz",  600.0f, nullptr,  Ending::focusLoss,       600.0f },
+        { echoFree,     800.0f, "800 ms",   1500.0f, nullptr,  Ending::clickElsewhere, 1500.0f },
+        { input,         -3.5f, "-3.50 dB",    6.0f, nullptr,  Ending::returnKey,         6.0f },
+        { shape,         45.0f, "45.00 %",   -20.0f, nullptr,  Ending::focusLoss,       -20.0f },
+        { rotateFixed,   18.0f, "1 BAR",      13.0f, nullptr,  Ending::returnKey,        13.0f },
+        { echoFixed,     10.0f, "1/8",        16.0f, nullptr,  Ending::clickElsewhere,   16.0f },
+        { echoFixed,     10.0f, "1/8",         4.0f, nullptr,  Ending::focusLoss,         4.0f },
+        { rotateFree,  1200.0f, "1.20 s",   1300.0f, "2500",   Ending::returnKey,      2500.0f },
+        { rotateFree,  1200.0f, "1.20 s",   1300.0f, "1.30 s", Ending::returnKey,         5.0f }, // 1.3, raised to the start
+        { filterFreq,  1500.0f, "1.50 kHz", 2500.0f, "900 Hz", Ending::focusLoss,       900.0f },
+        { input,         -3.5f, "-3.50 dB",    6.0f, "-3.5",   Ending::clickElsewhere,   -3.5f },
+        { echoFixed,     10.0f, "1/8",        16.0f, "1/4",    Ending::returnKey,        13.0f },
+        { rotateFixed,   18.0f, "1 BAR",      13.0f, "1/4",    Ending::focusLoss,        13.0f },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        static const char* const endings[] = { "Return", "focus loss", "a click elsewhere" };
+        SCOPED_TRACE (juce::String (parameterIdOf (c.row)) + " <- " + (c.typed != nullptr ? c.typed : "(untouched)")
+                      + ", then " + endings[(int) c.ending]);
+        session.setValue ("rotateSync", c.row == rotateFixed ? 1.0f : 0.0f);
+        session.setValue ("echoSync", c.row == echoFixed ? 1.0f : 0.0f);
+        session.setValue (parameterIdOf (c.row), c.atOpening);
+        const auto name = label (c.row).getText();
+
+        ASSERT_NO_FATAL_FAILURE (openEditor (c.row));
+        EXPECT_EQ (label (c.row).getCurrentTextEditor()->getText(), c.openingText);
+
+        session.setValue (parameterIdOf (c.row), c.hostSets);
+        host.changes.clear();
+
+        if (c.typed != nullptr)
+            typeOver (c.typed);
+
+        switch (c.ending)
+        {
+            case Ending::returnKey:
+                pressKey (session.peer(), juce::KeyPress::returnKey);
+                pumpMessages();
+                break;
+            case Ending::focusLoss:
+                session.peer().handleFocusLoss();
+                pumpMessages();
+                session.peer().handleFocusGain();
+                editor().toFront (true);
+                pumpMessages();
+                break;
+            case Ending::clickElsewhere:
+                mouse.click (editor(), { 400.0f, 30.0f }); // the panel, away from every control
+                pumpMessages();
+                break;
+        }
+
+        EXPECT_FALSE (label (c.row).isBeingEdited());
+        EXPECT_NEAR (session.value (c.row), c.expected, 0.0001f);
+        EXPECT_NEAR (slider (c.row).getValue(), c.expected, 0.0001);
+        EXPECT_EQ (host.changes.empty(), c.typed == nullptr) << "the host hears only typed values";
+        EXPECT_EQ (label (c.row).getText(), name);
     }
 }
 
