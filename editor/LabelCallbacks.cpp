@@ -42,6 +42,7 @@ void TWQuorvaneAudioProcessorEditor::prepareLabelEditor (const Control& control)
 
     if (auto* editor = (this->*control.label).getCurrentTextEditor())
     {
+        editor->setInputRestrictions (longestLabelEntry);
         editor->setText (opening, true);
         editor->setHighlightedRegion ({ 0, opening.length() });
     }

@@ -19,6 +19,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The most characters a label's text editor takes. Any number with its unit, or a
+    // note name, fits many times over; a paste of a huge text is cut to this, so laying
+    // it out and reading it can never stall the window.
+    static constexpr int longestLabelEntry = 256;
+
     // The knob bodies, captions and frame are in the skin; these only draw what moves
     // on top of it. Each object serves every control of its kind.
 

@@ -392,6 +392,43 @@ TEST_F (EditorControls, AValueTheHostSetsDuringAnEditStaysUnlessTheUserTypedSome
     }
 }
 
+// However much is pasted or typed, the editor holds a bounded text, and confirming it
+// reads that text as any other.
+TEST_F (EditorControls, ALabelEditorTakesABoundedNumberOfCharacters)
+{
+    constexpr int bound = TWQuorvaneAudioProcessorEditor::longestLabelEntry;
+    const auto longNumber = "3" + juce::String::repeatedString ("0", 200000);
+
+    session.setValue ("sliceTime", 50.0f);
+    ASSERT_NO_FATAL_FAILURE (openEditor (sliceTime));
+    auto* textEditor = label (sliceTime).getCurrentTextEditor();
+
+    juce::SystemClipboard::copyTextToClipboard (longNumber);
+    session.peer().handleKeyPress (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (textEditor->getTotalNumChars(), bound) << "the paste replaced the selected value text";
+    EXPECT_TRUE (textEditor->getText() == longNumber.substring (0, bound)) << "its first characters";
+
+    typeText (session.peer(), "12");
+    EXPECT_EQ (textEditor->getTotalNumChars(), bound) << "typing at the end adds nothing";
+
+    pressKey (session.peer(), juce::KeyPress::returnKey);
+    pumpMessages();
+    EXPECT_EQ (session.value (sliceTime), 200.0f) << "a huge number, clamped to the range end";
+    EXPECT_EQ (label (sliceTime).getText(), "TIME");
+
+    // Typed one key at a time, into an emptied editor of a note label, which keeps the
+    // text it refuses: that text is bounded too.
+    session.setValue ("echoSync", 1.0f);
+    ASSERT_NO_FATAL_FAILURE (openEditor (echoFixed));
+    typeOver (juce::String::repeatedString ("1/4 ", bound));
+    EXPECT_EQ (label (echoFixed).getCurrentTextEditor()->getTotalNumChars(), bound);
+    pressKey (session.peer(), juce::KeyPress::returnKey);
+    pumpMessages();
+    EXPECT_TRUE (label (echoFixed).getText() == juce::String::repeatedString ("1/4 ", bound).substring (0, bound))
+        << "the refused text, as far as it was taken";
+    EXPECT_EQ (session.value (echoFixed), 10.0f);
+}
+
 TEST_F (EditorControls, NoteLabelsTakeOnlyNoteNamesAndKeepWhatTheyRefuse)
 {
     struct Case
