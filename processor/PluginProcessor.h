@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EffectEngine.h"
-#include "processor/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,5 @@
 #include "engine/EffectEngine.h"
+#include "processor/ParameterTable.h"
 #include "TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,11 @@ juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 2) { return 
 
 TEST (EngineLifecycle, ConstructionHoldsTheParameterDefaults)
 {
+    // Until the processor first copies its parameters in, the engine renders with these.
     EffectEngine engine;
-    EXPECT_EQ ((float) engine.rotateFixed, 18.0f);
-    EXPECT_EQ ((float) engine.echoFixed, 10.0f);
-    EXPECT_EQ ((float) engine.filterFreq, 800.0f);
-    EXPECT_EQ ((float) engine.space, 70.0f);
-    EXPECT_EQ ((float) engine.mix, 100.0f);
+    for (const auto& row : parameterTable)
+        EXPECT_EQ ((float) (engine.*row.engineCopy), row.defaultValue) << row.id;
+
     EXPECT_EQ (engine.bpm, 120.0f);
     EXPECT_EQ (engine.shapeDepthDb, -12.0f);
     EXPECT_EQ (engine.phase, 0.0);

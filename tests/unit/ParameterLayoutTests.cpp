@@ -1,41 +1,15 @@
 #include "processor/PluginProcessor.h"
+#include "../host/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, defaultValue, normalisedDefault;
-    const char* defaultText;
-};
-
-// The host's parameter order, ranges and default texts.
-const ExpectedParameter expectedParameters[] {
-    { "rotateFixed", "Rotate Fixed",    0,    19, 1,     1,    18, 0.94736844f, "18" },
-    { "rotateFree",  "Rotate Free",     5,  5000, 1,     1,  1200, 0.23923925f, "1200" },
-    { "rotateSync",  "Rotate Sync",     0,     1, 1,     1,     1, 1.0f,        "1" },
-    { "shape",       "Shape",        -100,   100, 0.01f, 1,    60, 0.8f,        "60.00" },
-    { "space",       "Space",           0,   100, 0.01f, 1,    70, 0.7f,        "70.00" },
-    { "echoFixed",   "Echo Fixed",      0,    19, 1,     1,    10, 0.5263158f,  "10" },
-    { "echoFree",    "Echo Free",       5,  2000, 1,     1,   200, 0.09774436f, "200" },
-    { "echoSync",    "Echo Sync",       0,     1, 1,     1,     1, 1.0f,        "1" },
-    { "gainColor",   "Gain Color",      0,   100, 0.01f, 1,   100, 1.0f,        "100.00" },
-    { "gainMix",     "Gain Mix",     -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "filterFreq",  "Filter Freq",    20, 12000, 0.01f, 0.4f, 800, 0.33531666f, "800.00" },
-    { "filterMix",   "Filter Mix",   -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "widthPan",    "Width Pan",    -100,   100, 0.01f, 1,     0, 0.5f,        "0" },
-    { "widthMix",    "Width Mix",    -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "bendRange",   "Bend Range",      0,   100, 0.01f, 1,    50, 0.5f,        "50.00" },
-    { "bendMix",     "Bend Mix",     -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "sliceTime",   "Slice Time",     10,   200, 1,     1,    50, 0.21052632f, "50" },
-    { "sliceMix",    "Slice Mix",    -100,   100, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "input",       "Input",         -12,    12, 0.01f, 1,     0, 0.5f,        "0.00" },
-    { "mix",         "Mix",             0,   100, 0.01f, 1,   100, 1.0f,        "100.00" },
-    { "output",      "Output",        -12,    12, 0.01f, 1,     0, 0.5f,        "0.00" },
-};
+// The host tests' own list is the outside view of the parameters: their order, names,
+// normalised defaults and default texts as a host sees them. Past the plug-in's
+// parameters it has only the bypass the VST3 client adds.
+namespace host = quorvane::expected;
+static_assert (host::parameters.size() == numParameters + 1 && host::parameters.back().isBypass);
 
 class ParameterLayoutTest : public ::testing::Test
 {
@@ -51,20 +25,25 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterLayoutTest, ParametersAppearInLayoutOrderWithTheirRangesAndDefaults)
+TEST_F (ParameterLayoutTest, ParametersAppearInHostOrderWithTheTablesRangesAndDefaults)
 {
     const auto& list = processor.getParameters();
-    ASSERT_EQ (list.size(), (int) std::size (expectedParameters));
+    ASSERT_EQ (list.size(), numParameters);
 
     for (int i = 0; i < list.size(); ++i)
     {
-        const auto& expected = expectedParameters[i];
-        SCOPED_TRACE (expected.id);
+        const auto& row = parameterTable[i];
+        const auto& outside = host::parameters[(size_t) i];
+        SCOPED_TRACE (outside.stringId);
+
+        // The table's order and names are the ones hosts have stored.
+        EXPECT_EQ (row.id, outside.stringId);
+        EXPECT_EQ (juce::String (row.name), outside.title);
 
         auto* p = dynamic_cast<juce::AudioParameterFloat*> (list[i]);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getParameterID(), expected.id);
-        EXPECT_EQ (p->getName (128), expected.name);
+        EXPECT_EQ (p->getParameterID(), row.id);
+        EXPECT_EQ (p->getName (128), row.name);
         EXPECT_EQ (p->getLabel(), "");
         EXPECT_EQ (p->getVersionHint(), 1);
         EXPECT_TRUE (p->isAutomatable());
@@ -72,15 +51,15 @@ TEST_F (ParameterLayoutTest, ParametersAppearInLayoutOrderWithTheirRangesAndDefa
         EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
 
         const auto& range = p->getNormalisableRange();
-        EXPECT_EQ (range.start, expected.start);
-        EXPECT_EQ (range.end, expected.end);
-        EXPECT_EQ (range.interval, expected.interval);
-        EXPECT_EQ (range.skew, expected.skew);
+        EXPECT_EQ (range.start, row.start);
+        EXPECT_EQ (range.end, row.end);
+        EXPECT_EQ (range.interval, row.interval);
+        EXPECT_EQ (range.skew, row.skew);
         EXPECT_FALSE (range.symmetricSkew);
 
-        EXPECT_EQ (p->get(), expected.defaultValue);
-        EXPECT_FLOAT_EQ (list[i]->getDefaultValue(), expected.normalisedDefault);
-        EXPECT_EQ (p->getCurrentValueAsText(), expected.defaultText);
+        EXPECT_EQ (p->get(), row.defaultValue);
+        EXPECT_FLOAT_EQ (list[i]->getDefaultValue(), outside.defaultNormalised);
+        EXPECT_EQ (p->getCurrentValueAsText(), outside.defaultText);
     }
 }
 
