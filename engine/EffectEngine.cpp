@@ -1,9 +1,10 @@
 #include "engine/EffectEngine.h"
 
+#include "engine/BipolarMix.h"
 #include "engine/LevelHelpers.h"
+#include "engine/stages/PanStage.h"
 
 #include <cmath>
-
 
 namespace
 {
@@ -11,17 +12,9 @@ namespace
 // rate, it only keeps the capacity arithmetic inside an int.
 constexpr float highestUsableSampleRate = 1.0e6f;
 
-// The low-pass is only defined below half the sample rate; the design is held just
-// under it so that rates below 24 kHz stay stable at the top of the range.
-constexpr float highestDesignFractionOfRate = 0.49f;
-
-bool isPlaying (juce::AudioPlayHead* playHead)
+bool isUsableRate (float sampleRate)
 {
-    if (playHead == nullptr)
-        return false;
-
-    const auto position = playHead->getPosition();
-    return position.hasValue() && position->getIsPlaying();
+    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate;
 }
 
 // Host tempos outside this range are not tempos; they fall back to the tempo used
@@ -34,24 +27,52 @@ float usableTempo (float bpm)
     return bpm > 0.0f && bpm <= highestUsableTempo ? bpm : fallbackTempo;
 }
 
-// The fractional part of a phase, as repeated subtraction of 1 leaves it: exact below
-// 2^53, where every such subtraction is exact. Beyond that no fraction is left, and an
-// infinite phase has none to keep, so both start the cycle again.
-double wholeCyclesRemoved (double phase) noexcept
+bool isPlaying (juce::AudioPlayHead* playHead)
 {
-    return std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+    if (playHead == nullptr)
+        return false;
+
+    const auto position = playHead->getPosition();
+    return position.hasValue() && position->getIsPlaying();
 }
 
-bool isUsableRate (float sampleRate)
+bool isOn (float switchValue) { return switchValue > 0.5f; }
+
+// The soft-clipped means of the channels from `first` on, every `step`-th one, at each
+// sample of a stretch; 0 where there are none. The sums run in ascending channel order.
+void averageChannels (const juce::AudioBuffer<float>& block, int start, int count, int first, int step, float* means) noexcept
 {
-    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate;
+    std::fill (means, means + count, 0.0f);
+    int numAdded = 0;
+
+    for (int channel = first; channel < block.getNumChannels(); channel += step, ++numAdded)
+    {
+        const float* samples = block.getReadPointer (channel, start);
+        for (int i = 0; i < count; ++i)
+            means[i] += samples[i];
+    }
+
+    if (numAdded == 0)
+        return;
+
+    using Floats = lanes::native::Floats;
+    const float divisor = (float) numAdded;
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+        softClipLanes (Floats::load (means + i) / Floats::broadcast (divisor)).store (means + i);
+
+    for (; i < count; ++i)
+        means[i] = softClip (means[i] / divisor);
+}
+
+int firstRightChannel (const juce::AudioBuffer<float>& block) noexcept
+{
+    return block.getNumChannels() == 1 ? 0 : 1;
 }
 } // namespace
 
-EffectEngine::EffectEngine()
-{
-    sliceSmoother.setCurrentAndTargetValue (0.0f);
-}
+EffectEngine::EffectEngine() = default;
 
 bool EffectEngine::isPrepared() const noexcept
 {
@@ -73,209 +94,99 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     roomParameters = { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
     reverbRoom.setParameters (roomParameters);
 
-    echoDelay.prepare (spec);
-    echoDelay.setMaximumDelayInSamples (capacity);
+    echoStage.prepare (spec, capacity);
 
-    for (auto& filter : filters)
-        filter.reset();
+    filterStage.reset();
     updateFilters();
-    designedFilterFreq = std::numeric_limits<float>::quiet_NaN();
-    echoDelayTarget = bendDelayTarget = -1.0f;
+    filterStage.forgetDesign();
 
-    widthDelay.prepare (spec);
-    widthDelay.setMaximumDelayInSamples (capacity);
-    widthDelay.setDelay (usable ? widthDelaySeconds * sampleRate : 0.0f);
-
-    bendDelay.prepare (spec);
-    bendDelay.setMaximumDelayInSamples (capacity);
-    newestBendInput.assign (spec.numChannels, 0.0f);
+    widthStage.prepare (spec, capacity, sampleRate, usable);
+    bendStage.prepare (spec, capacity);
 
     for (auto* run : { &runValues, &runDrives, &runAmounts })
         run->assign ((size_t) samplesPerRun * spec.numChannels, 0.0f);
 
-    sliceSmoother.reset (usable ? (double) sampleRate : 0.0, 0.001);
-    sliceSmoother.setTargetValue (0.0f);
+    sliceStage.prepare (usable ? (double) sampleRate : 0.0);
 
     if (sampleRate > 0.0f)
     {
-        phase = 0.0;
-        triangle = 0.0;
+        rotation.placeAt (0.0, 0.0);
         reverbRoom.reset();
-        echoDelay.reset();
-        for (auto& filter : filters)
-            filter.reset();
-        widthDelay.reset();
-        bendDelay.reset();
-        std::fill (newestBendInput.begin(), newestBendInput.end(), 0.0f);
-        sliceCounter = 0;
-        sliceGateClosed = false;
+        echoStage.reset();
+        filterStage.reset();
+        widthStage.reset();
+        bendStage.reset();
+        sliceStage.restart();
     }
 }
 
-namespace
+void EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
 {
-// The soft-clipped mean of every second channel from the first one given.
-float averageEverySecondChannel (const juce::AudioBuffer<float>& block, int sampleIndex, int firstChannel)
-{
-    float sum = 0.0f;
-    int count = 0;
-
-    for (int channel = firstChannel; channel < block.getNumChannels(); channel += 2, ++count)
-        sum += block.getSample (channel, sampleIndex);
-
-    return count > 0 ? softClip (sum / (float) count) : 0.0f;
-}
-} // namespace
-
-float EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex)
-{
-    return averageEverySecondChannel (block, sampleIndex, 0);
+    averageChannels (block, start, count, 0, 2, means);
 }
 
-float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex)
+void EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
 {
-    return averageEverySecondChannel (block, sampleIndex, block.getNumChannels() == 1 ? 0 : 1);
+    averageChannels (block, start, count, firstRightChannel (block), 2, means);
 }
 
-// The small helpers of the per-sample work are forced inline: called, they would spill
-// and reload the run's state, and their packed result structs would pass through memory,
-// on every sample.
-forcedinline EffectEngine::GateWeights EffectEngine::gateWeights() const noexcept
+void EffectEngine::averageAllChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
 {
-    const bool middle = 0.25 < phase && phase < 0.75;
-    const float weight = (float) (1.0 - std::abs (triangle));
-    return { middle ? weight : 0.0f, middle ? 0.0f : weight };
+    averageChannels (block, start, count, 0, 1, means);
 }
 
-namespace
+float EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
 {
-float gatedAmount (float bipolarMix, float positiveWeight, float negativeWeight) noexcept
-{
-    const float weight = bipolarMix >= 0.0f ? positiveWeight : negativeWeight;
-    return softClip (std::abs (bipolarMix) / 100.0f * weight);
+    float mean;
+    averageLeftChannels (block, sampleIndex, 1, &mean);
+    return mean;
 }
-} // namespace
+
+float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
+{
+    float mean;
+    averageRightChannels (block, sampleIndex, 1, &mean);
+    return mean;
+}
+
+float EffectEngine::averageAllChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
+{
+    float mean;
+    averageAllChannels (block, sampleIndex, 1, &mean);
+    return mean;
+}
 
 float EffectEngine::lfoGatedAmount (float bipolarMix) const noexcept
 {
-    const auto weights = gateWeights();
-    return gatedAmount (bipolarMix, weights.positive, weights.negative);
+    return gatedAmount (bipolarMix, rotation.gateWeights());
 }
 
-float EffectEngine::designFrequency() const noexcept
+// The four mixes' amounts in the lanes of one register.
+forcedinline EffectEngine::GatedAmounts EffectEngine::lfoGatedAmounts() const noexcept
 {
-    return std::min ((float) filterFreq, sampleRate * highestDesignFractionOfRate);
+    using Floats = lanes::native::Floats;
+    const auto amounts = gatedAmountLanes (Floats::make (gainMix, widthMix, sliceMix, filterMix), rotation.gateWeights());
+    return { amounts.lane (0), amounts.lane (1), amounts.lane (2), amounts.lane (3) };
 }
 
 void EffectEngine::updateFilters()
 {
-    if (! isUsableRate (sampleRate))
-        return;
-
-    // The design is a pure function of the rate and the frequency; both filters get the
-    // same values, assigned into their existing storage so nothing is allocated.
-    const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, designFrequency(), 0.7f);
-    for (auto& filter : filters)
-        *filter.coefficients = coefficients;
+    if (isUsableRate (sampleRate))
+        filterStage.design (sampleRate, filterFreq);
 }
 
-// The design is a pure function of the rate and filterFreq, so designing only when
-// filterFreq moves gives the coefficients a design at every sample would give.
-void EffectEngine::followFilterFrequency()
+forcedinline double EffectEngine::rotationIncrement (float blockBpm) const noexcept
 {
-    const float frequency = filterFreq;
-    if (frequency != designedFilterFreq)
-    {
-        updateFilters();
-        designedFilterFreq = frequency;
-    }
+    if (isOn (rotateSync))
+        return Rotation::syncedIncrement (blockBpm, syncNoteBeats[(size_t) SyncNoteTable::indexFor (rotateFixed)], sampleRate);
+
+    return Rotation::freeIncrement (rotateFree, sampleRate);
 }
 
-double EffectEngine::rotationIncrement (float blockBpm) const noexcept
+forcedinline float EffectEngine::echoDelayInSamples() const noexcept
 {
-    if (rotateSync > 0.5f)
-    {
-        const float period = (60.0f / blockBpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (rotateFixed)];
-        return 1.0 / ((double) period * (double) sampleRate);
-    }
-
-    return 1.0 / (((double) rotateFree / 1000.0) * (double) sampleRate);
-}
-
-void EffectEngine::advanceRotation (float blockBpm) noexcept
-{
-    phase += rotationIncrement (blockBpm);
-
-    if (phase >= 1.0)
-    {
-        phase -= 1.0;
-
-        // Only an absurd rate steps more than a whole cycle per sample. Subtracting one
-        // at a time would take as many steps as the increment is large (forever, once
-        // one no longer changes the phase); the fraction is what those steps leave.
-        if (phase >= 1.0)
-            phase = wholeCyclesRemoved (phase);
-    }
-
-    triangle = std::asin (std::sin ((phase + 0.5) * (double) juce::MathConstants<float>::twoPi))
-             * (double) (2.0f / juce::MathConstants<float>::pi);
-}
-
-float EffectEngine::panValue (bool isLeft, double t, float left, float right, float g12) noexcept
-{
-    const double l = left;
-    const double r = right;
-    double panned;
-
-    if (t < 0.0)
-        panned = isLeft ? std::abs (t) * r + l : (1.0 - std::abs (t)) * r;
-    else
-        panned = isLeft ? (1.0 - t) * l : t * l + r;
-
-    return (float) panned * g12;
-}
-
-float EffectEngine::panStage (int channel, float left, float right, float g12) const noexcept
-{
-    return panValue ((channel % 2) == 0, triangle, left, right, g12);
-}
-
-forcedinline EffectEngine::ShapeGains EffectEngine::shapeGains() const noexcept
-{
-    const float shapeValue = shape;
-    const float depth = std::abs (shapeValue) / 100.0f * shapeDepthDb;
-    const bool middle = 0.25 < phase && phase < 0.75;
-    const bool inShapedHalf = shapeValue >= 0.0f ? middle : ! middle;
-    const double t = std::abs (triangle);
-
-    const auto slopeGain = [this] (double decibels)
-    {
-        return shapeSlopeGainCache.get (decibels, [] (double value) { return decibelGainDouble (value); });
-    };
-
-    if (inShapedHalf)
-        return { true,
-                 shapeDepthGainCache.get (depth, [] (float value) { return decibelGain (value); }),
-                 slopeGain ((1.0 - t) * (double) depth) };
-
-    return { false, 1.0f, slopeGain (t * (double) depth) };
-}
-
-namespace
-{
-float shapeOf (float panned, bool inShapedHalf, float depthGain, double slopeGain) noexcept
-{
-    if (inShapedHalf)
-        return softClip ((float) ((double) (panned * depthGain) * slopeGain));
-
-    return softClip ((float) ((double) panned * slopeGain));
-}
-} // namespace
-
-float EffectEngine::shapeStage (float panned) const noexcept
-{
-    const auto gains = shapeGains();
-    return shapeOf (panned, gains.inShapedHalf, gains.depthGain, gains.slopeGain);
+    return EchoStage::delayInSamples (isOn (echoSync), syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)],
+                                      bpm, echoFree, sampleRate);
 }
 
 void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
@@ -284,269 +195,44 @@ void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
     reverbRoom.process (reverbBuffer, reverbMidi);
 }
 
-float EffectEngine::echoTarget() const noexcept
-{
-    const float seconds = echoSync > 0.5f
-                            ? (60.0f / bpm) * syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)]
-                            : echoFree / 1000.0f;
-    return seconds * sampleRate;
-}
-
-void EffectEngine::setEchoDelay (float target) noexcept
-{
-    if (target != echoDelayTarget)
-    {
-        echoDelay.setDelay (target);
-        echoDelayTarget = target;
-    }
-}
-
-forcedinline float EffectEngine::echoStep (int channel, float shaped, float feedback) noexcept
-{
-    const float echo = echoDelay.popSample (channel);
-    echoDelay.pushSample (channel, feedback * (echo + shaped));
-    return echo;
-}
-
-float EffectEngine::echoStage (int channel, float shaped) noexcept
-{
-    setEchoDelay (echoTarget());
-    return echoStep (channel, shaped, echoFeedbackGain());
-}
-
-forcedinline EffectEngine::SpaceLevels EffectEngine::spaceLevels() const noexcept
-{
-    return spaceLevelsCache.get (space, [] (float value) -> SpaceLevels
-    {
-        const float s = 1.0f - value / 100.0f;
-        return { decibelGain (s * -24.0f - 6.0f), decibelGain (s * -24.0f), decibelGain (s * -18.0f) };
-    });
-}
-
-float EffectEngine::echoFeedbackGain() const noexcept { return spaceLevels().echoFeedback; }
-float EffectEngine::echoLevel() const noexcept { return spaceLevels().echo; }
-float EffectEngine::roomLevel() const noexcept { return spaceLevels().room; }
-
-namespace
-{
-// The space stage's sum before its soft clip.
-float spaceSum (float room, float shaped, float echo, float g12, float g6, float echoLevel, float roomLevel) noexcept
-{
-    return (g6 * room * roomLevel) + ((g12 * (echo + shaped) * echoLevel) + shaped);
-}
-} // namespace
-
-float EffectEngine::spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept
-{
-    const auto levels = spaceLevels();
-    return softClip (spaceSum (reverbBuffer.getSample (channel, sampleIndex), shaped, echo, g12, g6, levels.echo, levels.room));
-}
-
-float EffectEngine::colourDrive() const noexcept
-{
-    return colourDriveCache.get (gainColor, [] (float value) { return decibelGain (value / 100.0f * 12.0f); });
-}
-
-namespace
-{
-float colourOf (float spaced, float amount, float drive) noexcept
-{
-    const float driven = saturate (drive * spaced) * amount + spaced;
-    return saturate (driven);
-}
-
-
-// The space stage's soft clip and the colour stage over a run of space sums, four at a
-// time where the processor allows. The tanh pairs are the longest chain of a sample;
-// side by side they overlap.
-void clipAndColourRun (float* values, const float* drives, const float* amounts, int count) noexcept
-{
-    using Floats = lanes::native::Floats;
-    int i = 0;
-
-    for (; i + 4 <= count; i += 4)
-    {
-        const auto spaced = softClipLanes (Floats::load (values + i));
-        const auto shaped = saturateLanes (Floats::load (drives + i) * spaced);
-        saturateLanes (shaped * Floats::load (amounts + i) + spaced).store (values + i);
-    }
-
-    for (; i < count; ++i)
-        values[i] = colourOf (softClip (values[i]), amounts[i], drives[i]);
-}
-} // namespace
-
-float EffectEngine::colourStage (float spaced) const noexcept
-{
-    return colourOf (spaced, lfoGatedAmount (gainMix), colourDrive());
-}
-
-forcedinline EffectEngine::WidthControls EffectEngine::widthControls (float amount) const noexcept
-{
-    // A positive pan thins the left side, any other the right; a pan that is not a
-    // number thins neither.
-    const float pan = widthPan;
-    const float thinning = 1.0f - std::abs (pan) / 100.0f;
-    return { amount,
-             pan > 0.0f ? thinning : 1.0f,
-             pan <= 0.0f ? thinning : 1.0f };
-}
-
-forcedinline float EffectEngine::widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept
-{
-    const bool isLeft = (channel % 2) == 0;
-
-    float side = widthDelay.popSample (channel);
-    if (! isLeft)
-        side = -side;
-    side = side * g3;
-    side = side * (isLeft ? width.leftScale : width.rightScale);
-    return coloured + side * width.amount;
-}
-
-float EffectEngine::widthStage (int channel, float coloured, float g3) noexcept
-{
-    return widthStep (channel, coloured, g3, widthControls (lfoGatedAmount (widthMix)));
-}
-
-forcedinline float EffectEngine::bendTarget() const noexcept
-{
-    const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
-    const float sweep = bendSweepCache.get (p, [] (float position)
-    {
-        return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
-    });
-
-    return sweep * ((sampleRate * bendMaxSeconds) * (bendRange / 100.0f));
-}
-
-forcedinline float EffectEngine::bendStep (int channel, float widened, float target, float amount) noexcept
-{
-    const float lineValue = bendDelay.popSample (channel);
-    const float delayRead = bendDelay.getDelay();
-
-    // The line is read before it is written, so below one sample it would reach back to
-    // its oldest content. There the delay runs between this input and the newest one
-    // instead, which makes a zero delay (and a zero range) a clean pass-through.
-    const float delayed = delayRead >= 1.0f
-                            ? lineValue
-                            : widened + delayRead * (newestBendInput[(size_t) channel] - widened);
-
-    if (target != bendDelayTarget)
-    {
-        bendDelay.setDelay (target);
-        bendDelayTarget = target;
-    }
-
-    bendDelay.pushSample (channel, widened);
-    newestBendInput[(size_t) channel] = widened;
-
-    return (1.0f - amount) * widened + delayed * amount;
-}
-
-float EffectEngine::bendStage (int channel, float widened) noexcept
-{
-    const float target = bendTarget();
-    return bendStep (channel, widened, target, std::abs ((float) bendMix) / 100.0f);
-}
-
-forcedinline float EffectEngine::sliceStep (float bent, float amount) noexcept
-{
-    sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : bent);
-    const float smoothed = sliceSmoother.getNextValue();
-    return (1.0f - amount) * bent + smoothed * amount;
-}
-
-float EffectEngine::sliceStage (float bent) noexcept
-{
-    return sliceStep (bent, lfoGatedAmount (sliceMix));
-}
-
-float EffectEngine::filterStep (int channel, float sliced, float amount) noexcept
-{
-    const float filtered = filters[(size_t) (channel % 2)].processSample (sliced);
-    return filtered * amount + (1.0f - amount) * sliced;
-}
-
-float EffectEngine::filterStage (int channel, float sliced) noexcept
-{
-    return filterStep (channel, sliced, lfoGatedAmount (filterMix));
-}
-
-// The four gated amounts of a sample, as lfoGatedAmount gives them, lane by lane where
-// the processor has lanes.
-forcedinline EffectEngine::GatedAmounts EffectEngine::gatedAmounts (GateWeights weights) const noexcept
-{
-    using Floats = lanes::native::Floats;
-    const auto mixes = Floats::make (gainMix, widthMix, sliceMix, filterMix);
-    const auto weight = select (mixes >= Floats::broadcast (0.0f), Floats::broadcast (weights.positive), Floats::broadcast (weights.negative));
-    const auto amounts = softClipLanes (abs (mixes) / Floats::broadcast (100.0f) * weight);
-    return { amounts.lane (0), amounts.lane (1), amounts.lane (2), amounts.lane (3) };
-}
-
-// The means that averageLeftChannels, averageRightChannels and the width stage's mono
-// signal take of one sample, soft-clipped together where the processor has lanes. A
-// side without channels has the mean 0, which the soft clip leaves at 0.
-forcedinline EffectEngine::ChannelMeans EffectEngine::channelMeans (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
-{
-    const int numChannels = block.getNumChannels();
-
-    const auto meanOf = [&] (int first, int step)
-    {
-        float sum = 0.0f;
-        int count = 0;
-        for (int channel = first; channel < numChannels; channel += step, ++count)
-            sum += block.getSample (channel, sampleIndex);
-        return count > 0 ? sum / (float) count : 0.0f;
-    };
-
-    const float left = meanOf (0, 2);
-    const float right = meanOf (numChannels == 1 ? 0 : 1, 2);
-    const float mono = meanOf (0, 1);
-
-    const auto clipped = softClipLanes (lanes::native::Floats::make (left, right, mono, 0.0f));
-    return { clipped.lane (0), clipped.lane (1), clipped.lane (2) };
-}
-
+// The transport, the tempo, the channel means, the rotation and every value that the
+// channels of a sample share.
 void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                                  float blockBpm, juce::AudioPlayHead* playHead) noexcept
 {
+    // Read before the chain overwrites any sample of the run.
+    averageLeftChannels (block, start, count, runLeft.data());
+    averageRightChannels (block, start, count, runRight.data());
+    averageAllChannels (block, start, count, runMono.data());
+
     for (int i = 0; i < count; ++i)
     {
         auto& frame = frames[(size_t) i];
-        const int j = start + i;
-
         frame.playing = isPlaying (playHead);
         if (! frame.playing)
         {
-            phase = 0.0;
+            rotation.restartCycle();
             continue;
         }
 
         if ((int) (bpm * 100.0f) != (int) (blockBpm * 100.0f))
             bpm = blockBpm;
 
-        // Read before the chain overwrites any sample of this index.
-        const auto means = channelMeans (block, j);
-        frame.left = means.left;
-        frame.right = means.right;
-        frame.mono = means.mono;
+        frame.left = runLeft[(size_t) i];
+        frame.right = runRight[(size_t) i];
+        frame.mono = runMono[(size_t) i];
 
-        advanceRotation (blockBpm);
+        rotation.advance (rotationIncrement (blockBpm));
 
-        const auto weights = gateWeights();
-        const auto amounts = gatedAmounts (weights);
-        frame.triangle = triangle;
-        frame.echoTarget = echoTarget();
-        frame.g12 = std::pow (10.0f, -0.6f);
-        frame.g6 = std::pow (10.0f, -0.3f);
-        frame.g3 = std::pow (10.0f, -0.15f);
-        frame.shape = shapeGains();
-        frame.space = spaceLevels();
+        const auto amounts = lfoGatedAmounts();
+        frame.triangle = rotation.getTriangle();
+        frame.echoDelay = echoDelayInSamples();
+        frame.shape = shapeStage.gainsFor (shape, rotation);
+        frame.space = spaceStage.levelsFor (space);
         frame.colourAmount = amounts.colour;
-        frame.colourDrive = colourDrive();
-        frame.width = widthControls (amounts.width);
-        frame.bendTarget = bendTarget();
+        frame.colourDrive = colourStage.driveFor (gainColor);
+        frame.width = WidthStage::controlsFor (widthPan, amounts.width);
+        frame.bendDelay = bendStage.delayFor (rotation.getPhase(), sampleRate, bendRange);
         frame.bendAmount = std::abs ((float) bendMix) / 100.0f;
         frame.sliceAmount = amounts.slice;
         frame.filterAmount = amounts.filter;
@@ -574,24 +260,38 @@ void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
             continue;
         }
 
-        setEchoDelay (frame.echoTarget);
+        echoStage.setDelay (frame.echoDelay);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const float panned = panValue ((channel % 2) == 0, frame.triangle, frame.left, frame.right, frame.g12);
-            const float shaped = shapeOf (panned, frame.shape.inShapedHalf, frame.shape.depthGain, frame.shape.slopeGain);
-            const float echo = echoStep (channel, shaped, frame.space.echoFeedback);
-            values[channel] = spaceSum (reverbBuffer.getSample (channel, start + i), shaped, echo,
-                                        frame.g12, frame.g6, frame.space.echo, frame.space.room);
+            const float panned = panStage ((channel % 2) == 0, frame.triangle, frame.left, frame.right);
+            const float shaped = ShapeStage::apply (panned, frame.shape);
+            const float echo = echoStage.process (channel, shaped, frame.space.echoFeedback);
+            values[channel] = SpaceStage::sum (reverbBuffer.getSample (channel, start + i), shaped, echo, frame.space);
             drives[channel] = frame.colourDrive;
             amounts[channel] = frame.colourAmount;
         }
     }
 }
 
+// The space stage's soft clip and the colour stage over the whole run, four values at a
+// time: the saturation pairs are the longest chain of a sample, and side by side they
+// overlap.
 void EffectEngine::colourRun (int count, int numChannels) noexcept
 {
-    clipAndColourRun (runValues.data(), runDrives.data(), runAmounts.data(), count * numChannels);
+    using Floats = lanes::native::Floats;
+    float* values = runValues.data();
+    const float* drives = runDrives.data();
+    const float* amounts = runAmounts.data();
+    const int total = count * numChannels;
+    int i = 0;
+
+    for (; i + 4 <= total; i += 4)
+        ColourStage::applyLanes (SpaceStage::clipLanes (Floats::load (values + i)), Floats::load (amounts + i), Floats::load (drives + i))
+            .store (values + i);
+
+    for (; i < total; ++i)
+        values[i] = ColourStage::apply (softClip (values[i]), amounts[i], drives[i]);
 }
 
 // Width, bend, slice and filter, sample by sample, channel by channel: the bend line's
@@ -606,31 +306,25 @@ void EffectEngine::finishRun (juce::AudioBuffer<float>& block, int start, int co
 
         if (! frame.playing)
         {
-            sliceCounter = 0;
-            sliceGateClosed = false;
+            sliceStage.restart();
             continue;
         }
 
-        followFilterFrequency();
+        if (isUsableRate (sampleRate))
+            filterStage.follow (sampleRate, filterFreq);
 
-        if (sliceCounter > (int) (sliceTime / 1000.0f * sampleRate))
-        {
-            sliceCounter = 0;
-            sliceGateClosed = ! sliceGateClosed;
-        }
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            widthDelay.pushSample (channel, frame.mono);
+        sliceStage.clock (sliceTime, sampleRate);
+        widthStage.feed (numChannels, frame.mono);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            float value = widthStep (channel, values[channel], frame.g3, frame.width);
-            value = bendStep (channel, value, frame.bendTarget, frame.bendAmount);
-            value = sliceStep (value, frame.sliceAmount);
-            block.setSample (channel, j, filterStep (channel, value, frame.filterAmount));
+            float value = widthStage.apply (channel, values[channel], frame.width);
+            value = bendStage.apply (channel, value, frame.bendDelay, frame.bendAmount);
+            value = sliceStage.apply (value, frame.sliceAmount);
+            block.setSample (channel, j, filterStage.apply (channel, value, frame.filterAmount));
         }
 
-        ++sliceCounter;
+        sliceStage.count();
     }
 }
 

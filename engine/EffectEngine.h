@@ -1,21 +1,32 @@
 #pragma once
 
 #include "engine/rooms/GardnerLargeRoom.h"
-#include "engine/LinearDelayLine.h"
 #include "engine/RelaxedFloat.h"
 #include "engine/rooms/RoomParameters.h"
+#include "engine/Rotation.h"
 #include "engine/SyncNoteTable.h"
-#include "engine/ValueCache.h"
+#include "engine/stages/BendStage.h"
+#include "engine/stages/ColourStage.h"
+#include "engine/stages/EchoStage.h"
+#include "engine/stages/FilterStage.h"
+#include "engine/stages/ShapeStage.h"
+#include "engine/stages/SliceStage.h"
+#include "engine/stages/SpaceStage.h"
+#include "engine/stages/WidthStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <limits>
+#include <vector>
 
 // The per-sample rotation chain. The processor owns one engine, prepares it, keeps its
 // 21 parameter copies current from any thread, and renders one copy of every block
 // through it on the audio thread.
+//
+// Each stage's arithmetic lives in its own class under stages/ (pan and shape, echo,
+// space, colour, width, bend, slice, filter); process runs them in that order for every
+// channel of every playing sample.
 class EffectEngine
 {
 public:
@@ -24,40 +35,36 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead);
 
-    // Soft-clipped means over the even (left) and odd (right) channels at one sample.
-    // A one-channel block has no right side: there the one channel stands for both.
-    static float averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex);
-    static float averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex);
+    // Soft-clipped means over the even (left), the odd (right) and all channels at one
+    // sample. A one-channel block has no right side: there the one channel stands for both.
+    static float averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
+    static float averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
+    static float averageAllChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
+
+    // The same at each of `count` samples from `start`, into `means`; the soft clips then
+    // run four samples at a time.
+    static void averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
+    static void averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
+    static void averageAllChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
 
     // The amount (0..1) of a bipolar mix value for the current rotation state: its sign
     // picks the half cycle, its magnitude the depth at that half's centre.
     float lfoGatedAmount (float bipolarMix) const noexcept;
 
+    // Designs the low-pass for the current filterFreq.
     void updateFilters();
 
+    // What the engine has come to, for tools and tests.
+    const Rotation& getRotation() const noexcept { return rotation; }
+    float getTempo() const noexcept { return bpm; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    const EchoStage& getEchoStage() const noexcept { return echoStage; }
+    const WidthStage& getWidthStage() const noexcept { return widthStage; }
+    const BendStage& getBendStage() const noexcept { return bendStage; }
+    const SliceStage& getSliceStage() const noexcept { return sliceStage; }
 
-    // The stages of one channel at one sample, in the order the chain runs them. Each
-    // works on the current rotation state; the stateful ones advance their line,
-    // smoother or filter exactly once per call.
-    float panStage (int channel, float left, float right, float g12) const noexcept;
-    float shapeStage (float panned) const noexcept;
-    float echoStage (int channel, float shaped) noexcept;
-    float spaceStage (int channel, int sampleIndex, float shaped, float echo, float g12, float g6) const noexcept;
-    float colourStage (float spaced) const noexcept;
-    float widthStage (int channel, float coloured, float g3) noexcept;
-    float bendStage (int channel, float widened) noexcept;
-    float sliceStage (float bent) noexcept;
-    float filterStage (int channel, float sliced) noexcept;
-
-    // Levels the space control sets: the echo's feedback, the echo and the room.
-    float echoFeedbackGain() const noexcept;
-    float echoLevel() const noexcept;
-    float roomLevel() const noexcept;
-
-    using DelayLine = LinearDelayLine;
-
-    float sampleRate = 44100.0f;
-    float bpm = 120.0f;
+    // The room's fully wet response to the last block.
+    const juce::AudioBuffer<float>& getRoomOutput() const noexcept { return reverbBuffer; }
 
     // Copies of the parameters, in layout order, written by the processor from any thread.
     RelaxedFloat rotateFixed { 18.0f };
@@ -82,58 +89,7 @@ public:
     RelaxedFloat mix { 100.0f };
     RelaxedFloat output { 0.0f };
 
-    float shapeDepthDb = -12.0f;
-
-    double phase = 0.0;
-    double triangle = 0.0;
-
-    std::array<float, SyncNoteTable::numNotes> syncNoteBeats = SyncNoteTable::beats;
-
-    GardnerLargeRoom reverbRoom;
-    juce::AudioBuffer<float> reverbBuffer;
-    juce::MidiBuffer reverbMidi;
-    RoomParameters roomParameters;
-
-    DelayLine echoDelay { 0 };
-    std::array<juce::dsp::IIR::Filter<float>, 2> filters;
-    DelayLine widthDelay { 0 };
-    float widthDelaySeconds = 0.012f;
-    DelayLine bendDelay { 0 };
-    float bendMaxSeconds = 0.1f;
-
-    int sliceCounter = 0;
-    bool sliceGateClosed = false;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sliceSmoother;
-
 private:
-    // The gain pair of the shape stage at the current rotation state.
-    struct ShapeGains
-    {
-        bool inShapedHalf;
-        float depthGain;
-        double slopeGain;
-    };
-
-    // The gated weight of positive and of negative mix values at the current rotation state.
-    struct GateWeights
-    {
-        float positive, negative;
-    };
-
-    // The levels the space control sets; they change only with it.
-    struct SpaceLevels
-    {
-        float echoFeedback, echo, room;
-    };
-
-    // The width signal's scale on each side; the side that is not thinned keeps a scale
-    // of exactly 1, which leaves its signal as it is.
-    struct WidthControls
-    {
-        float amount;
-        float leftScale, rightScale;
-    };
-
     // What every channel of one sample shares, worked out before the chain runs. Each
     // parameter copy is read once here, so all channels of the sample see the same values.
     struct SampleFrame
@@ -141,14 +97,19 @@ private:
         bool playing;
         float left, right, mono;
         double triangle;
-        float echoTarget;
-        float g12, g6, g3;
-        ShapeGains shape;
-        SpaceLevels space;
+        float echoDelay;
+        ShapeStage::Gains shape;
+        SpaceStage::Levels space;
         float colourAmount, colourDrive;
-        WidthControls width;
-        float bendTarget, bendAmount;
+        WidthStage::Controls width;
+        float bendDelay, bendAmount;
         float sliceAmount, filterAmount;
+    };
+
+    // The four gated amounts of a sample, as lfoGatedAmount gives them.
+    struct GatedAmounts
+    {
+        float colour, width, slice, filter;
     };
 
     // The chain runs stage by stage over runs of this many samples: the stateless stages
@@ -158,62 +119,41 @@ private:
 
     bool isPrepared() const noexcept;
     double rotationIncrement (float blockBpm) const noexcept;
-    void advanceRotation (float blockBpm) noexcept;
-    float designFrequency() const noexcept;
-    void followFilterFrequency();
-    static float panValue (bool isLeft, double t, float left, float right, float g12) noexcept;
+    float echoDelayInSamples() const noexcept;
+    GatedAmounts lfoGatedAmounts() const noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
 
-    GateWeights gateWeights() const noexcept;
-    ShapeGains shapeGains() const noexcept;
-    SpaceLevels spaceLevels() const noexcept;
-    float colourDrive() const noexcept;
-    struct GatedAmounts
-    {
-        float colour, width, slice, filter;
-    };
-
-    struct ChannelMeans
-    {
-        float left, right, mono;
-    };
-
-    WidthControls widthControls (float amount) const noexcept;
-    static ChannelMeans channelMeans (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
-    GatedAmounts gatedAmounts (GateWeights weights) const noexcept;
-    float bendTarget() const noexcept;
     void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
                        float blockBpm, juce::AudioPlayHead* playHead) noexcept;
     void spaceRun (int start, int count, int numChannels) noexcept;
-    void colourRun (int count, int numChannels) noexcept;  // with the space stage's soft clip
+    void colourRun (int count, int numChannels) noexcept;
     void finishRun (juce::AudioBuffer<float>& block, int start, int count, int numChannels) noexcept;
 
-    float echoTarget() const noexcept;
-    void setEchoDelay (float target) noexcept;
-    float echoStep (int channel, float shaped, float feedback) noexcept;
-    float widthStep (int channel, float coloured, float g3, const WidthControls& width) noexcept;
-    float bendStep (int channel, float widened, float target, float amount) noexcept;
-    float sliceStep (float bent, float amount) noexcept;
-    float filterStep (int channel, float sliced, float amount) noexcept;
-
+    float sampleRate = 44100.0f;
+    float bpm = 120.0f;  // the echo's tempo: follows the block's tempo by hundredths
     juce::uint32 preparedChannels = 0;
 
-    // The newest input of each channel's bend line, for delays shorter than one sample.
-    std::vector<float> newestBendInput;
+    Rotation rotation;
+    std::array<float, SyncNoteTable::numNotes> syncNoteBeats = SyncNoteTable::beats;
 
-    // Results of pure functions of parameters and of the rotation state, kept while their
-    // inputs stay the same (see ValueCache).
-    mutable ValueCache<float, SpaceLevels> spaceLevelsCache;
-    mutable ValueCache<float, float> colourDriveCache, shapeDepthGainCache;
-    mutable ValueCache<double, double> shapeSlopeGainCache;
-    mutable ValueCache<float, float> bendSweepCache;
+    GardnerLargeRoom reverbRoom;
+    juce::AudioBuffer<float> reverbBuffer;
+    juce::MidiBuffer reverbMidi;
+    RoomParameters roomParameters;
+
+    ShapeStage shapeStage;
+    EchoStage echoStage;
+    SpaceStage spaceStage;
+    ColourStage colourStage;
+    WidthStage widthStage;
+    BendStage bendStage;
+    SliceStage sliceStage;
+    FilterStage filterStage;
+
     std::array<SampleFrame, samplesPerRun> frames {};
+    std::array<float, samplesPerRun> runLeft {}, runRight {}, runMono {};
 
     // One run's values between the stages, sample by sample, channel by channel within a
     // sample, with the colour stage's drive and amount beside each value.
     std::vector<float> runValues, runDrives, runAmounts;
-    float echoDelayTarget = -1.0f, bendDelayTarget = -1.0f;
-
-    // The filterFreq the low-pass was last designed for; not a number forces a design.
-    float designedFilterFreq = std::numeric_limits<float>::quiet_NaN();
 };

@@ -1,5 +1,7 @@
 #include "engine/EffectEngine.h"
+#include "engine/BipolarMix.h"
 #include "engine/LevelHelpers.h"
+#include "engine/stages/EchoStage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +29,16 @@ TEST (LevelHelpers, DecibelGainHasAFloorAtMinusOneHundred)
 
 TEST (SyncNotes, PeriodsFollowTheTempo)
 {
-    EffectEngine engine;
-    const auto periodAt120 = [&] (int index) { return (60.0f / 120.0f) * engine.syncNoteBeats[(size_t) index]; };
+    // A note value lasts (60 / tempo) x beats: two bars at 120 bpm are 4 s, a 1/64
+    // triplet 1/48 s; at a rate of 1 Hz the echo's delay in samples is that period.
+    const auto periodAt120 = [] (int index) { return EchoStage::delayInSamples (true, SyncNoteTable::beats[(size_t) index], 120.0f, 0.0f, 1.0f); };
 
     EXPECT_EQ (periodAt120 (19), 4.0f);
     EXPECT_FLOAT_EQ (periodAt120 (0), 1.0f / 48.0f);
-    EXPECT_EQ (engine.syncNoteBeats[0], 1.0f / 24.0f);
-    EXPECT_EQ (engine.syncNoteBeats[10], 0.5f);
-    EXPECT_EQ (engine.syncNoteBeats[18], 4.0f);
+    EXPECT_EQ (periodAt120 (10), 0.25f);
+    EXPECT_EQ (SyncNoteTable::beats[0], 1.0f / 24.0f);
+    EXPECT_EQ (SyncNoteTable::beats[10], 0.5f);
+    EXPECT_EQ (SyncNoteTable::beats[18], 4.0f);
 
     EXPECT_EQ (SyncNoteTable::indexFor (18.0f), 18);
     EXPECT_EQ (SyncNoteTable::indexFor (3.99f), 3);
@@ -65,7 +69,6 @@ TEST (EngineAverages, EvenChannelsAreLeftAndOddChannelsRight)
 
 TEST (EngineGatedAmount, SignPicksTheHalfCycleAndMagnitudeTheDepth)
 {
-    EffectEngine engine;
     struct Case { double phase, triangle; float mix, expected; };
     const Case cases[] {
         { 0.5, 0.0, 100.0f, 1.0f },   { 0.0, 0.0, 100.0f, 0.0f },
@@ -73,13 +76,26 @@ TEST (EngineGatedAmount, SignPicksTheHalfCycleAndMagnitudeTheDepth)
         { 0.25, -1.0, 100.0f, 0.0f }, { 0.25, -1.0, -100.0f, 0.0f },
         { 0.75, 1.0, 100.0f, 0.0f },  { 0.75, 1.0, -100.0f, 0.0f },
         { 0.5, 0.0, 50.0f, 0.6875f }, { 0.5, 0.0, 0.0f, 0.0f },
-        { 0.4, 0.4, 100.0f, softClip (0.6f) },
+        { 0.4, 0.4, 100.0f, 0.792f },  // softClip (0.6) = 0.9 - 0.108
     };
 
     for (const auto& c : cases)
     {
-        engine.phase = c.phase;
-        engine.triangle = c.triangle;
-        EXPECT_EQ (engine.lfoGatedAmount (c.mix), c.expected) << "phase " << c.phase << " mix " << c.mix;
+        Rotation rotation;
+        rotation.placeAt (c.phase, c.triangle);
+        const auto weights = rotation.gateWeights();
+        EXPECT_FLOAT_EQ (gatedAmount (c.mix, weights), c.expected) << "phase " << c.phase << " mix " << c.mix;
+
+        // The four mixes of a sample in lanes give each the one-value amount.
+        for (auto lanesOf : { +[] (float m, Rotation::GateWeights w) { return gatedAmountLanes (lanes::portable::Floats::make (m, -m, 0.0f, m), w).lane (0); },
+                              +[] (float m, Rotation::GateWeights w) { return gatedAmountLanes (lanes::native::Floats::make (0.0f, -m, m, m), w).lane (2); } })
+            EXPECT_EQ (lanesOf (c.mix, weights), gatedAmount (c.mix, weights)) << "phase " << c.phase << " mix " << c.mix;
     }
+}
+
+TEST (EngineGatedAmount, AFreshEngineIsAtTheStartOfItsCycle)
+{
+    EffectEngine engine;
+    EXPECT_EQ (engine.lfoGatedAmount (-100.0f), 1.0f);
+    EXPECT_EQ (engine.lfoGatedAmount (100.0f), 0.0f);
 }

@@ -16,9 +16,9 @@ TEST (EngineLifecycle, ConstructionHoldsTheParameterDefaults)
     for (const auto& row : parameterTable)
         EXPECT_EQ ((float) (engine.*row.engineCopy), row.defaultValue) << row.id;
 
-    EXPECT_EQ (engine.bpm, 120.0f);
-    EXPECT_EQ (engine.shapeDepthDb, -12.0f);
-    EXPECT_EQ (engine.phase, 0.0);
+    EXPECT_EQ (engine.getTempo(), 120.0f);
+    EXPECT_EQ (ShapeStage::fullDepthDb, -12.0f);
+    EXPECT_EQ (engine.getRotation().getPhase(), 0.0);
 }
 
 TEST (EngineLifecycle, PrepareSizesLinesAndRampsForTheRate)
@@ -31,22 +31,20 @@ TEST (EngineLifecycle, PrepareSizesLinesAndRampsForTheRate)
         EffectEngine engine;
         engine.prepare (specAt (c.rate));
 
-        EXPECT_EQ (engine.sampleRate, (float) c.rate);
-        EXPECT_EQ (engine.echoDelay.getMaximumDelayInSamples(), c.capacity);
-        EXPECT_EQ (engine.widthDelay.getMaximumDelayInSamples(), c.capacity);
-        EXPECT_EQ (engine.bendDelay.getMaximumDelayInSamples(), c.capacity);
-        EXPECT_EQ (engine.widthDelay.getDelay(), 0.012f * (float) c.rate);
-        EXPECT_FLOAT_EQ (engine.widthDelay.getDelay(), c.widthDelay);
+        EXPECT_EQ (engine.getSampleRate(), (float) c.rate);
+        EXPECT_EQ (engine.getEchoStage().getCapacity(), c.capacity);
+        EXPECT_EQ (engine.getWidthStage().getCapacity(), c.capacity);
+        EXPECT_EQ (engine.getBendStage().getCapacity(), c.capacity);
+        EXPECT_EQ (engine.getWidthStage().getDelay(), 0.012f * (float) c.rate);
+        EXPECT_FLOAT_EQ (engine.getWidthStage().getDelay(), c.widthDelay);
 
-        // The smoother takes exactly the ramp's number of steps to reach a new target.
-        engine.sliceSmoother.setCurrentAndTargetValue (0.0f);
-        engine.sliceSmoother.setTargetValue (1.0f);
-        int steps = 0;
-        while (engine.sliceSmoother.isSmoothing())
-        {
-            engine.sliceSmoother.getNextValue();
+        // The slice smoother takes exactly the ramp's number of steps to reach a new
+        // target, and is exactly there at the last one.
+        SliceStage slice;
+        slice.prepare (c.rate);
+        int steps = 1;
+        while (slice.apply (1.0f, 1.0f) != 1.0f)
             ++steps;
-        }
         EXPECT_EQ (steps, c.rampSteps);
     }
 }
@@ -62,17 +60,17 @@ TEST (EngineLifecycle, PrepareBetweenBlocksReturnsTheMotionToRestButKeepsTempoAn
     block.clear();
     engine.process (block, 97.5f, &playing);
 
-    ASSERT_GT (engine.phase, 0.0);
-    ASSERT_GT (engine.sliceCounter, 0);
-    ASSERT_TRUE (engine.sliceGateClosed);
-    ASSERT_EQ (engine.bpm, 97.5f);
+    ASSERT_GT (engine.getRotation().getPhase(), 0.0);
+    ASSERT_GT (engine.getSliceStage().getCounter(), 0);
+    ASSERT_TRUE (engine.getSliceStage().isGateClosed());
+    ASSERT_EQ (engine.getTempo(), 97.5f);
 
     engine.prepare (specAt (48000.0));
-    EXPECT_EQ (engine.phase, 0.0);
-    EXPECT_EQ (engine.triangle, 0.0);
-    EXPECT_EQ (engine.sliceCounter, 0);
-    EXPECT_FALSE (engine.sliceGateClosed);
-    EXPECT_EQ (engine.bpm, 97.5f);
+    EXPECT_EQ (engine.getRotation().getPhase(), 0.0);
+    EXPECT_EQ (engine.getRotation().getTriangle(), 0.0);
+    EXPECT_EQ (engine.getSliceStage().getCounter(), 0);
+    EXPECT_FALSE (engine.getSliceStage().isGateClosed());
+    EXPECT_EQ (engine.getTempo(), 97.5f);
     EXPECT_EQ ((float) engine.shape, -30.0f);
 }
 
@@ -95,7 +93,7 @@ TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << rate;
-        EXPECT_TRUE (engine.phase >= 0.0 && engine.phase < 1.0) << rate;
+        EXPECT_TRUE (engine.getRotation().getPhase() >= 0.0 && engine.getRotation().getPhase() < 1.0) << rate;
     }
 }
 

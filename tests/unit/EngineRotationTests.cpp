@@ -1,5 +1,8 @@
 #include "engine/EffectEngine.h"
 #include "engine/LevelHelpers.h"
+#include "engine/Rotation.h"
+#include "engine/stages/PanStage.h"
+#include "engine/stages/ShapeStage.h"
 #include "TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +19,12 @@ protected:
         engine.prepare ({ rate, 512, channels });
     }
 
-    // Renders one playing sample with the phase placed so that it lands on `phase`.
-    std::vector<float> renderAtPhase (double phase, std::vector<float> input)
+    // Renders a silent block while playing.
+    void playSilence (int numSamples, float blockBpm = 120.0f)
     {
-        engine.rotateSync = 0.0f;
-        engine.rotateFree = 5000.0f;
-        const double increment = 1.0 / ((5000.0 / 1000.0) * (double) engine.sampleRate);
-        engine.phase = phase - increment;
-        if (engine.phase < 0.0)
-            engine.phase += 1.0;
-
-        juce::AudioBuffer<float> block ((int) input.size(), 1);
-        for (size_t c = 0; c < input.size(); ++c)
-            block.setSample ((int) c, 0, input[c]);
-
-        engine.process (block, 120.0f, &playing);
-
-        std::vector<float> out;
-        for (size_t c = 0; c < input.size(); ++c)
-            out.push_back (block.getSample ((int) c, 0));
-        return out;
+        juce::AudioBuffer<float> block (2, numSamples);
+        block.clear();
+        engine.process (block, blockBpm, &playing);
     }
 
     EffectEngine engine;
@@ -47,17 +36,19 @@ float gainOf (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
 
 TEST_F (EngineAt, StoppedTransportLeavesTheBlockAndResetsTheMotion)
 {
-    prepare (44100.0);
-    engine.phase = 0.3;
-    engine.sliceCounter = 17;
-    engine.sliceGateClosed = true;
-
     TestPlayHead stopped (false);
     TestPlayHead noPosition;
     noPosition.hasPosition = false;
 
     for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noPosition, (juce::AudioPlayHead*) nullptr })
     {
+        // Past the first flip of the slice gate, with the rotation under way.
+        prepare (44100.0);
+        playSilence (3000);
+        ASSERT_GT (engine.getRotation().getPhase(), 0.0);
+        ASSERT_TRUE (engine.getSliceStage().isGateClosed());
+        ASSERT_GT (engine.getSliceStage().getCounter(), 0);
+
         juce::AudioBuffer<float> block (2, 64);
         for (int i = 0; i < 64; ++i)
         {
@@ -72,34 +63,38 @@ TEST_F (EngineAt, StoppedTransportLeavesTheBlockAndResetsTheMotion)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (block.getSample (c, i), original.getSample (c, i));
-        EXPECT_EQ (engine.phase, 0.0);
-        EXPECT_EQ (engine.sliceCounter, 0);
-        EXPECT_FALSE (engine.sliceGateClosed);
-        EXPECT_EQ (engine.bpm, 120.0f);
+        EXPECT_EQ (engine.getRotation().getPhase(), 0.0);
+        EXPECT_EQ (engine.getSliceStage().getCounter(), 0);
+        EXPECT_FALSE (engine.getSliceStage().isGateClosed());
+        EXPECT_EQ (engine.getTempo(), 120.0f);
     }
 }
 
 TEST_F (EngineAt, AnEmptyBlockChangesNothing)
 {
     prepare (44100.0);
-    engine.phase = 0.3;
+    playSilence (1000);
+    const double phase = engine.getRotation().getPhase();
+    ASSERT_GT (phase, 0.0);
+
     juce::AudioBuffer<float> empty (2, 0);
     engine.process (empty, 90.0f, &playing);
-    EXPECT_EQ (engine.phase, 0.3);
-    EXPECT_EQ (engine.bpm, 120.0f);
+    EXPECT_EQ (engine.getRotation().getPhase(), phase);
+    EXPECT_EQ (engine.getTempo(), 120.0f);
 }
 
 TEST_F (EngineAt, StoredTempoMovesOnlyWhenItsHundredthsChange)
 {
     prepare (44100.0);
-    juce::AudioBuffer<float> block (2, 1);
+    playSilence (1, 100.0f);
+    playSilence (1, 120.004f);
+    ASSERT_EQ (engine.getTempo(), 120.004f);
 
-    engine.bpm = 120.004f;
-    engine.process (block, 120.009f, &playing);
-    EXPECT_EQ (engine.bpm, 120.004f);
+    playSilence (1, 120.009f);
+    EXPECT_EQ (engine.getTempo(), 120.004f);
 
-    engine.process (block, 120.011f, &playing);
-    EXPECT_EQ (engine.bpm, 120.011f);
+    playSilence (1, 120.011f);
+    EXPECT_EQ (engine.getTempo(), 120.011f);
 }
 
 TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
@@ -118,21 +113,19 @@ TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
         engine.rotateFixed = c.fixed;
         engine.rotateFree = c.freeMs;
 
-        juce::AudioBuffer<float> block (2, 1000);
-        block.clear();
-        engine.process (block, c.blockBpm, &playing);
-        EXPECT_NEAR (engine.phase, 1000.0 * c.increment, 1.0e-12);
+        playSilence (1000, c.blockBpm);
+        EXPECT_NEAR (engine.getRotation().getPhase(), 1000.0 * c.increment, 1.0e-12);
     }
 
     // The rotation follows the block's tempo even when the stored tempo does not move.
     prepare (48000.0);
     engine.rotateFixed = 18.0f;
-    engine.bpm = 120.004f;
-    juce::AudioBuffer<float> block (2, 1);
-    block.clear();
-    engine.process (block, 120.009f, &playing);
-    EXPECT_EQ (engine.bpm, 120.004f);
-    EXPECT_EQ (engine.phase, 1.0 / ((double) ((60.0f / 120.009f) * 4.0f) * 48000.0));
+    playSilence (1, 100.0f);
+    playSilence (1, 120.004f);
+    prepare (48000.0);
+    playSilence (1, 120.009f);
+    EXPECT_EQ (engine.getTempo(), 120.004f);
+    EXPECT_EQ (engine.getRotation().getPhase(), 1.0 / ((double) ((60.0f / 120.009f) * 4.0f) * 48000.0));
 }
 
 TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
@@ -150,10 +143,8 @@ TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
 
     for (const auto& c : cases)
     {
-        engine.triangle = c.triangle;
-        EXPECT_FLOAT_EQ (engine.panStage (0, left, right, g12), c.even) << c.triangle;
-        EXPECT_FLOAT_EQ (engine.panStage (2, left, right, g12), c.even) << c.triangle;
-        EXPECT_FLOAT_EQ (engine.panStage (1, left, right, g12), c.odd) << c.triangle;
+        EXPECT_FLOAT_EQ (panStage (true, c.triangle, left, right), c.even) << c.triangle;
+        EXPECT_FLOAT_EQ (panStage (false, c.triangle, left, right), c.odd) << c.triangle;
     }
 }
 
@@ -167,19 +158,18 @@ TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
     };
 
     const float panned = 1.0e-3f;  // small enough that the soft clip is 1.5x
+    ShapeStage stage;
+    Rotation rotation;
 
     for (const auto& c : cases)
     {
-        engine.shape = c.shape;
-        engine.phase = c.phase;
-        engine.triangle = c.triangle;
-        const float measuredDb = 20.0f * std::log10 (engine.shapeStage (panned) / (1.5f * panned));
+        rotation.placeAt (c.phase, c.triangle);
+        const float measuredDb = 20.0f * std::log10 (ShapeStage::apply (panned, stage.gainsFor (c.shape, rotation)) / (1.5f * panned));
         EXPECT_NEAR (measuredDb, c.expectedDb, 0.001f) << "shape " << c.shape << " phase " << c.phase;
     }
 
     // Large signals are limited.
-    engine.shape = 0.0f;
-    EXPECT_EQ (engine.shapeStage (4.0f), 1.0f);
+    EXPECT_EQ (ShapeStage::apply (4.0f, stage.gainsFor (0.0f, rotation)), 1.0f);
 }
 
 TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
@@ -190,14 +180,14 @@ TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
     juce::AudioBuffer<float> block (2, 1);
     block.clear();
     std::vector<int> flips;
-    bool previous = engine.sliceGateClosed;
+    bool previous = engine.getSliceStage().isGateClosed();
 
     for (int n = 1; n <= 3 * 2206 + 5; ++n)
     {
         engine.process (block, 120.0f, &playing);
-        if (engine.sliceGateClosed != previous)
+        if (engine.getSliceStage().isGateClosed() != previous)
             flips.push_back (n);
-        previous = engine.sliceGateClosed;
+        previous = engine.getSliceStage().isGateClosed();
     }
 
     // The counter is tested before it advances, so the first flip comes one sample late.
@@ -207,15 +197,37 @@ TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
     EXPECT_EQ (flips[2] - flips[1], 2206);
 }
 
-TEST_F (EngineAt, RotationTriangleFollowsThePhase)
+TEST (Rotation, TriangleFollowsThePhase)
 {
-    prepare (44100.0);
-    const std::pair<double, double> cases[] { { 0.25, -1.0 }, { 0.5, 0.0 }, { 0.75, 1.0 }, { 0.125, -0.5 } };
+    const double increment = 1.0 / 220500.0;
+    const std::pair<double, double> cases[] { { 0.25, -1.0 }, { 0.5, 0.0 }, { 0.75, 1.0 }, { 0.125, -0.5 }, { 0.0, 0.0 } };
 
     for (const auto& [phase, triangle] : cases)
     {
-        renderAtPhase (phase, { 0.0f, 0.0f });
-        EXPECT_NEAR (engine.phase, phase, 1.0e-12);
-        EXPECT_NEAR (engine.triangle, triangle, 1.0e-6);
+        Rotation rotation;
+        rotation.placeAt (phase == 0.0 ? 1.0 - increment : phase - increment, 0.3);
+        rotation.advance (increment);
+        EXPECT_NEAR (rotation.getPhase(), phase, 1.0e-12);
+        EXPECT_NEAR (rotation.getTriangle(), triangle, 1.0e-6);
+    }
+}
+
+// The wrap leaves the fraction that subtracting whole cycles one by one would leave, in
+// one step whatever the increment; a phase that no longer holds a fraction starts over.
+TEST (Rotation, WrapKeepsTheFractionOfAnyIncrement)
+{
+    struct Case { double start, increment, phase; };
+    const Case cases[] {
+        { 0.75, 0.5, 0.25 },  { 0.0, 3.25, 0.25 },  { 0.5, 1.0e9 + 0.125, 0.625 },
+        { 0.0, 1.0e20, 0.0 }, { 0.0, std::numeric_limits<double>::infinity(), 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rotation rotation;
+        rotation.placeAt (c.start, 0.0);
+        rotation.advance (c.increment);
+        EXPECT_EQ (rotation.getPhase(), c.phase) << c.start << " + " << c.increment;
+        EXPECT_TRUE (std::isfinite (rotation.getTriangle()));
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/EffectEngine.h"
+#include "engine/BipolarMix.h"
 #include "engine/LevelHelpers.h"
+#include "engine/stages/PanStage.h"
 #include "TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +19,20 @@ class ToneStages : public ::testing::Test
 protected:
     void prepare (double rate) { engine.prepare ({ rate, 512, 2 }); }
 
-    void placeAt (double phase, double triangle)
-    {
-        engine.phase = phase;
-        engine.triangle = triangle;
-    }
-
-    // One playing stereo sample of silence, to let the engine take one step.
-    void stepSilently()
+    // One playing stereo block of silence.
+    void playSilence (float blockBpm = 120.0f)
     {
         juce::AudioBuffer<float> block (2, 1);
         block.clear();
-        engine.process (block, 120.0f, &playing);
+        engine.process (block, blockBpm, &playing);
+    }
+
+    // The amount a mix value has at the centre of the middle half cycle.
+    static float amountAtPhaseHalf (float bipolarMix)
+    {
+        Rotation rotation;
+        rotation.placeAt (0.5, 0.0);
+        return gatedAmount (bipolarMix, rotation.gateWeights());
     }
 
     EffectEngine engine;
@@ -39,28 +43,25 @@ protected:
 TEST_F (ToneStages, EchoTimeComesFromTheStoredTempoOrTheFreeTime)
 {
     prepare (44100.0);
-    stepSilently();
-    EXPECT_EQ (engine.echoDelay.getDelay(), 11025.0f);  // 1/8 at 120 bpm
+    playSilence();
+    EXPECT_EQ (engine.getEchoStage().getDelay(), 11025.0f);  // 1/8 at 120 bpm
 
     // A block tempo within the same hundredth leaves the stored tempo and the echo alone.
-    juce::AudioBuffer<float> block (2, 1);
-    block.clear();
-    engine.process (block, 120.009f, &playing);
-    EXPECT_EQ (engine.echoDelay.getDelay(), 11025.0f);
+    playSilence (120.009f);
+    EXPECT_EQ (engine.getEchoStage().getDelay(), 11025.0f);
 
     prepare (48000.0);
     engine.echoSync = 0.0f;
     engine.echoFree = 200.0f;
-    stepSilently();
-    EXPECT_EQ (engine.echoDelay.getDelay(), 9600.0f);
+    playSilence();
+    EXPECT_EQ (engine.getEchoStage().getDelay(), 9600.0f);
 
     // Echo times beyond the line's ten seconds play at ten seconds.
     engine.echoSync = 1.0f;
     engine.echoFixed = 19.0f;
-    engine.bpm = 30.0f;
-    block.clear();
-    engine.process (block, 30.0f, &playing);
-    EXPECT_EQ (engine.echoDelay.getDelay(), 480000.0f);
+    playSilence (30.0f);
+    EXPECT_EQ (engine.getTempo(), 30.0f);
+    EXPECT_EQ (engine.getEchoStage().getDelay(), 480000.0f);
 }
 
 TEST_F (ToneStages, SpaceSetsTheEchoFeedbackAndTheLevels)
@@ -74,30 +75,32 @@ TEST_F (ToneStages, SpaceSetsTheEchoFeedbackAndTheLevels)
 
     for (const auto& c : cases)
     {
-        engine.space = c.space;
-        EXPECT_FLOAT_EQ (engine.echoFeedbackGain(), c.feedback) << c.space;
-        EXPECT_FLOAT_EQ (engine.echoLevel(), c.echo) << c.space;
-        EXPECT_FLOAT_EQ (engine.roomLevel(), c.room) << c.space;
+        const auto levels = SpaceStage::levelsOf (c.space);
+        EXPECT_FLOAT_EQ (levels.echoFeedback, c.feedback) << c.space;
+        EXPECT_FLOAT_EQ (levels.echo, c.echo) << c.space;
+        EXPECT_FLOAT_EQ (levels.room, c.room) << c.space;
     }
-    engine.space = 100.0f;
-    EXPECT_NEAR (engine.echoFeedbackGain(), 0.501f, 0.001f);
-    engine.space = 0.0f;
-    EXPECT_NEAR (engine.echoFeedbackGain(), 0.0316f, 0.0001f);
+    EXPECT_NEAR (SpaceStage::levelsOf (100.0f).echoFeedback, 0.501f, 0.001f);
+    EXPECT_NEAR (SpaceStage::levelsOf (0.0f).echoFeedback, 0.0316f, 0.0001f);
+
+    // The cached levels are the levels.
+    SpaceStage stage;
+    for (float space : { 0.0f, 37.5f, 37.5f, 100.0f })
+        EXPECT_EQ (stage.levelsFor (space).room, SpaceStage::levelsOf (space).room) << space;
 }
 
 TEST_F (ToneStages, EchoRepeatsTheShapedSignalEachTimeLower)
 {
-    prepare (48000.0);
-    engine.echoSync = 0.0f;
-    engine.echoFree = 10.0f;  // 480 samples
-    engine.space = 100.0f;
+    EchoStage echo;
+    echo.prepare ({ 48000.0, 512, 2 }, 480000);
+    echo.setDelay (480.0f);  // 10 ms
 
+    const float feedback = SpaceStage::levelsOf (100.0f).echoFeedback;
     const float shaped = 0.5f;
     std::vector<float> echoes;
     for (int n = 0; n <= 3 * 480; ++n)
-        echoes.push_back (engine.echoStage (0, n == 0 ? shaped : 0.0f));
+        echoes.push_back (echo.process (0, n == 0 ? shaped : 0.0f, feedback));
 
-    const float feedback = engine.echoFeedbackGain();
     EXPECT_EQ (echoes[480], feedback * shaped);
     EXPECT_EQ (echoes[960], feedback * (feedback * shaped));
     EXPECT_EQ (echoes[1440], feedback * (feedback * (feedback * shaped)));
@@ -107,28 +110,27 @@ TEST_F (ToneStages, EchoRepeatsTheShapedSignalEachTimeLower)
 
 TEST_F (ToneStages, ColourActsOnlyInItsHalfOfTheCycle)
 {
-    engine.gainMix = 100.0f;
-    engine.gainColor = 100.0f;
-    const float drive = std::pow (10.0f, 0.6f);
-    EXPECT_NEAR (drive, 3.981f, 0.001f);
+    ColourStage colour;
+    const float drive = colour.driveFor (100.0f);
+    EXPECT_NEAR (drive, 3.981f, 0.001f);  // +12 dB
 
-    placeAt (0.5, 0.0);
-    EXPECT_EQ (engine.colourStage (0.5f), FastMathApproximations::tanh (FastMathApproximations::tanh (drive * 0.5f) + 0.5f));
+    Rotation outer;
+    outer.placeAt (0.0, 0.0);
+    const float atHalf = amountAtPhaseHalf (100.0f);
+    const float atZero = gatedAmount (100.0f, outer.gateWeights());
 
-    placeAt (0.0, 0.0);
-    EXPECT_EQ (engine.colourStage (0.5f), FastMathApproximations::tanh (0.5f));
+    EXPECT_EQ (ColourStage::apply (0.5f, atHalf, drive), FastMathApproximations::tanh (FastMathApproximations::tanh (drive * 0.5f) + 0.5f));
+    EXPECT_EQ (ColourStage::apply (0.5f, atZero, drive), FastMathApproximations::tanh (0.5f));
 
     // With no colour mix the drive has no effect, but the stage still saturates.
-    engine.gainMix = 0.0f;
-    placeAt (0.5, 0.0);
-    EXPECT_EQ (engine.colourStage (0.5f), FastMathApproximations::tanh (0.5f));
+    EXPECT_EQ (ColourStage::apply (0.5f, amountAtPhaseHalf (0.0f), drive), FastMathApproximations::tanh (0.5f));
 }
 
 TEST_F (ToneStages, WidthAddsTheDelayedMonoInPhaseLeftAndInvertedRight)
 {
-    prepare (48000.0);  // the 12 ms width line is exactly 576 samples here
-    engine.widthMix = 100.0f;
-    placeAt (0.5, 0.0);
+    WidthStage width;
+    width.prepare ({ 48000.0, 512, 2 }, 480000, 48000.0f, true);  // the 12 ms line is exactly 576 samples here
+    const float amount = amountAtPhaseHalf (100.0f);
 
     struct Case { float pan, left, right; };
     const Case cases[] {
@@ -138,17 +140,16 @@ TEST_F (ToneStages, WidthAddsTheDelayedMonoInPhaseLeftAndInvertedRight)
 
     for (const auto& c : cases)
     {
-        engine.widthDelay.reset();
-        engine.widthPan = c.pan;
+        width.reset();
+        const auto controls = WidthStage::controlsFor (c.pan, amount);
         const float mono = 0.4f;
 
         float left = 0.0f, right = 0.0f;
         for (int n = 0; n <= 576; ++n)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                engine.widthDelay.pushSample (channel, n == 0 ? mono : 0.0f);
-            left = engine.widthStage (0, 0.0f, g3);
-            right = engine.widthStage (1, 0.0f, g3);
+            width.feed (2, n == 0 ? mono : 0.0f);
+            left = width.apply (0, 0.0f, controls);
+            right = width.apply (1, 0.0f, controls);
             if (n < 576)
                 ASSERT_EQ (left, 0.0f);
         }
@@ -197,40 +198,48 @@ TEST_F (ToneStages, BendMixSignPlaysNoPartAndZeroDelayPassesThrough)
 
 TEST_F (ToneStages, BendDelaysOfOneSampleOrMoreReturnTheEarlierInput)
 {
-    prepare (44100.0);
-    engine.bendMix = 100.0f;
-    engine.bendRange = 100.0f;
-    placeAt (0.5, 0.0);  // the sweep's peak: 4410 samples
+    BendStage bend;
+    bend.prepare ({ 44100.0, 512, 2 }, 441000);
+    const float delay = bend.delayFor (0.5, 44100.0f, 100.0f);  // the sweep's peak
+    EXPECT_EQ (delay, 4410.0f);
 
     std::vector<float> out;
     for (int n = 0; n <= 4411; ++n)
-        out.push_back (engine.bendStage (0, n == 0 ? 1.0f : 0.0f));
+        out.push_back (bend.apply (0, n == 0 ? 1.0f : 0.0f, delay, 1.0f));
 
     // The first read uses the delay set before it (none yet); from then on the line
     // returns the impulse once, 4410 samples late.
     EXPECT_EQ (out[4410], 1.0f);
     EXPECT_EQ (out[4409], 0.0f);
     EXPECT_EQ (out[4411], 0.0f);
+
+    // The sweep: nothing at the ends of the cycle, half the range at its quarters.
+    EXPECT_EQ (bend.delayFor (0.0, 44100.0f, 100.0f), 0.0f);
+    EXPECT_NEAR (bend.delayFor (0.25, 44100.0f, 50.0f), 1102.5f, 0.01f);
 }
 
 TEST_F (ToneStages, SliceGateRampsTheSharedSmootherToZero)
 {
-    prepare (44100.0);
-    engine.sliceMix = 100.0f;
-    placeAt (0.5, 0.0);
+    SliceStage slice;
+    slice.prepare (44100.0);
+    const float amount = amountAtPhaseHalf (100.0f);
 
     // Open gate: the smoother trails the signal.
     for (int n = 0; n < 200; ++n)
         for (int channel = 0; channel < 2; ++channel)
-            engine.sliceStage (0.5f);
-    ASSERT_NEAR (engine.sliceStage (0.5f), 0.5f, 1.0e-3f);
+            slice.apply (0.5f, amount);
+    ASSERT_NEAR (slice.apply (0.5f, amount), 0.5f, 1.0e-3f);
+
+    // A slice time of 0 flips the gate at the first count.
+    slice.count();
+    slice.clock (0.0f, 44100.0f);
+    ASSERT_TRUE (slice.isGateClosed());
 
     // Closed gate in stereo: 44 smoother steps, 22 samples, down to zero, then zero.
-    engine.sliceGateClosed = true;
     std::vector<float> values;
     for (int n = 0; n < 30; ++n)
         for (int channel = 0; channel < 2; ++channel)
-            values.push_back (engine.sliceStage (0.5f));
+            values.push_back (slice.apply (0.5f, amount));
 
     EXPECT_GT (values[42], 0.0f);
     EXPECT_EQ (values[43], 0.0f);
@@ -240,31 +249,24 @@ TEST_F (ToneStages, SliceGateRampsTheSharedSmootherToZero)
         EXPECT_EQ (values[i], 0.0f);
 
     // With no slice mix the gate is not heard at all.
-    engine.sliceMix = 0.0f;
-    EXPECT_EQ (engine.sliceStage (0.25f), 0.25f);
+    EXPECT_EQ (slice.apply (0.25f, amountAtPhaseHalf (0.0f)), 0.25f);
 }
 
 TEST_F (ToneStages, FilterMixZeroGivesTheSignalExactlyWhileTheFilterKeepsRunning)
 {
-    prepare (44100.0);
-    placeAt (0.5, 0.0);
-
-    EffectEngine reference;
-    reference.prepare ({ 44100.0, 512, 2 });
-    reference.filterMix = 100.0f;
-    reference.phase = 0.5;
-    reference.triangle = 0.0;
+    FilterStage filter, reference;
+    filter.design (44100.0f, 800.0f);
+    reference.design (44100.0f, 800.0f);
 
     for (int n = 0; n < 100; ++n)
     {
         const float in = std::sin (0.3f * (float) n);
-        ASSERT_EQ (engine.filterStage (0, in), in);
-        reference.filterStage (0, in);
+        ASSERT_EQ (filter.apply (0, in, amountAtPhaseHalf (0.0f)), in);
+        reference.apply (0, in, 1.0f);
     }
 
     // The filter heard nothing different while it was not mixed in.
-    engine.filterMix = 100.0f;
-    EXPECT_EQ (engine.filterStage (0, 0.1f), reference.filterStage (0, 0.1f));
+    EXPECT_EQ (filter.apply (0, 0.1f, 1.0f), reference.apply (0, 0.1f, 1.0f));
 }
 
 TEST_F (ToneStages, TheRoomKeepsRunningWhileTheTransportIsStopped)
@@ -282,13 +284,13 @@ TEST_F (ToneStages, TheRoomKeepsRunningWhileTheTransportIsStopped)
 
     float roomEnergy = 0.0f;
     for (int i = 0; i < 512; ++i)
-        roomEnergy += std::abs (engine.reverbBuffer.getSample (0, i)) + std::abs (engine.reverbBuffer.getSample (1, i));
+        roomEnergy += std::abs (engine.getRoomOutput().getSample (0, i)) + std::abs (engine.getRoomOutput().getSample (1, i));
     EXPECT_GT (roomEnergy, 0.0f);
 
     // An empty block still reaches the room, as an empty copy.
     juce::AudioBuffer<float> empty (2, 0);
     engine.process (empty, 120.0f, &stopped);
-    EXPECT_EQ (engine.reverbBuffer.getNumSamples(), 0);
+    EXPECT_EQ (engine.getRoomOutput().getNumSamples(), 0);
 }
 
 TEST_F (ToneStages, DefaultControlsGiveTheSaturatedSumOfShapedEchoAndRoom)
@@ -300,9 +302,11 @@ TEST_F (ToneStages, DefaultControlsGiveTheSaturatedSumOfShapedEchoAndRoom)
     juce::Random random (5);
     std::vector<std::array<float, 2>> shapedHistory;
     std::vector<std::array<float, 2>> echoHistory;
-    const float feedback = engine.echoFeedbackGain();
-    const float echoLevel = engine.echoLevel();
-    const float roomLevel = engine.roomLevel();
+    const auto levels = SpaceStage::levelsOf (70.0f);
+    const float feedback = levels.echoFeedback;
+    const float echoLevel = levels.echo;
+    const float roomLevel = levels.room;
+    ShapeStage shape;
 
     // One-sample blocks expose the rotation state and the room's output of each sample.
     for (int n = 0; n < total; ++n)
@@ -316,11 +320,13 @@ TEST_F (ToneStages, DefaultControlsGiveTheSaturatedSumOfShapedEchoAndRoom)
         std::array<float, 2> shaped {}, echo {};
         for (int c = 0; c < 2; ++c)
         {
-            const float k = engine.shapeStage (engine.panStage (c, softClip (in[0]), softClip (in[1]), g12));
+            const auto& rotation = engine.getRotation();
+            const float panned = panStage (c == 0, rotation.getTriangle(), softClip (in[0]), softClip (in[1]));
+            const float k = ShapeStage::apply (panned, shape.gainsFor (60.0f, rotation));
             const float e = n >= echoSamples ? feedback * (echoHistory[(size_t) (n - echoSamples)][(size_t) c]
                                                            + shapedHistory[(size_t) (n - echoSamples)][(size_t) c])
                                              : 0.0f;
-            const float r = engine.reverbBuffer.getSample (c, 0);
+            const float r = engine.getRoomOutput().getSample (c, 0);
             const float expected = FastMathApproximations::tanh (softClip ((g6 * r * roomLevel) + ((g12 * (e + k) * echoLevel) + k)));
             ASSERT_EQ (block.getSample (c, 0), expected) << "sample " << n << " channel " << c;
             shaped[(size_t) c] = k;

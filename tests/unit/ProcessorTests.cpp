@@ -18,6 +18,8 @@ Layout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& o
     return layout;
 }
 
+// Named field by field rather than read through the parameter table, so that a row of
+// the table wired to another parameter's engine copy shows here.
 std::array<float, numParameters> engineCopies (const EffectEngine& e)
 {
     return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape, e.space, e.echoFixed, e.echoFree,
@@ -191,20 +193,23 @@ TEST_F (ProcessBlock, TempoComesFromThePlayHeadOrDefaultsTo120)
     processor.setPlayHead (&playing);
     auto block = constantBlock (0.1f);
     processor.processBlock (block, midi);
-    EXPECT_EQ (processor.engine.bpm, 90.0f);
+    EXPECT_EQ (processor.engine.getTempo(), 90.0f);
 
     playing.bpm.reset();
     processor.processBlock (block, midi);
-    EXPECT_EQ (processor.engine.bpm, 120.0f);
+    EXPECT_EQ (processor.engine.getTempo(), 120.0f);
 
     // Tempos that are not tempos are treated like no tempo.
     for (double bad : { 0.0, -50.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e300 })
     {
-        processor.engine.bpm = 77.0f;
+        playing.bpm = 77.0;
+        processor.processBlock (block, midi);
+        ASSERT_EQ (processor.engine.getTempo(), 77.0f);
+
         playing.bpm = bad;
         processor.processBlock (block, midi);
-        EXPECT_EQ (processor.engine.bpm, 120.0f) << bad;
-        EXPECT_TRUE (std::isfinite (processor.engine.phase));
+        EXPECT_EQ (processor.engine.getTempo(), 120.0f) << bad;
+        EXPECT_TRUE (std::isfinite (processor.engine.getRotation().getPhase()));
     }
     processor.setPlayHead (nullptr);
 }
