@@ -165,7 +165,7 @@ TEST_F (EditorControls, ADoubleClickReturnsAControlToItsDefault)
         session.setValue (parameterIdOf (c.row), c.moved);
         mouse.doubleClick (slider (c.row), centreOf (slider (c.row)));
         EXPECT_NEAR (session.value (c.row), c.defaultValue, 0.005f);
-        EXPECT_EQ (label (c.row).getText(), label (c.row).getText().toUpperCase()) << "the name, not a value";
+        EXPECT_EQ (label (c.row).getText(), controlNameOf (c.row)) << "the name, not a value";
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F (EditorControls, ConfirmingTheOpeningTextUnchangedKeepsTheValue)
 
         EXPECT_NEAR (session.value (c.row), before, 0.006f);
         EXPECT_TRUE (host.changes.empty()) << "nothing was typed, so nothing is set";
-        EXPECT_EQ (label (c.row).getText(), label (c.row).getText().toUpperCase());
+        EXPECT_EQ (label (c.row).getText(), controlNameOf (c.row));
     }
 }
 

@@ -49,6 +49,14 @@ const char* parameterIdOf (Row row)
     return ids[row];
 }
 
+const char* controlNameOf (Row row)
+{
+    static const char* const names[] = { "ROTATE", "ROTATE", "SHAPE", "SPACE", "ECHO", "ECHO", "COLOR",
+                                         "MIX",    "FREQ",   "MIX",   "PAN",   "MIX",  "RANGE", "MIX",
+                                         "TIME",   "MIX",    "IN",    "MIX",   "OUT" };
+    return names[row];
+}
+
 int sliderChildIndex (Row row)
 {
     return 2 * (int) row + (row >= shape ? 1 : 0) + (row >= gainColor ? 1 : 0);

@@ -39,6 +39,9 @@ enum Row
 
 const char* parameterIdOf (Row row);
 
+// The name a control's label shows at rest.
+const char* controlNameOf (Row row);
+
 // The editor adds its 40 controls as children in layout order (each slider, then its
 // label, with the two Sync toggles after the rotate and echo pairs), so a child's index
 // tells which control it is.

@@ -221,18 +221,38 @@ TEST (EditorLifecycle, ClosingWhileAKnobIsDraggedOrALabelIsEditedLeavesNothingBe
         }
     }
 
-    mallopt (M_PERTURB, 0);
-
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
     EXPECT_EQ (bigFace->getReferenceCount(), bigFaceUsers);
     EXPECT_EQ (smallFace->getReferenceCount(), smallFaceUsers);
 
-    // Nothing still listens to the parameters on behalf of a closed editor.
+    // Nothing still listens to the parameters on behalf of a closed editor: a change now
+    // would reach any attachment left behind through freed memory (which the perturbed
+    // allocator above fills with garbage, and the AddressSanitizer build reports as a use
+    // after free). The changes themselves must all land, and a new editor must show them.
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (0.25f);
     pumpMessages (20);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (parameter->getValue(), ranged->convertTo0to1 (ranged->convertFrom0to1 (0.25f))) << parameter->getName (64);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (processor.createEditorIfNeeded());
+    ASSERT_NE (reopened, nullptr);
+    for (int row = 0; row < numRows; ++row)
+    {
+        auto& knob = sliderOf (*reopened, (Row) row);
+        const auto* parameter = processor.parameters.getParameter (parameterIdOf ((Row) row));
+        EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), parameter->getValue(), 1.0e-4) << parameterIdOf ((Row) row);
+    }
+    reopened.reset();
+    pumpMessages (20);
+    mallopt (M_PERTURB, 0);
 }
 
 // Opens the editor in a real window, lets the window system paint it and saves what

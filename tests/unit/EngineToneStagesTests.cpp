@@ -151,7 +151,9 @@ TEST_F (ToneStages, WidthAddsTheDelayedMonoInPhaseLeftAndInvertedRight)
             left = width.apply (0, 0.0f, controls);
             right = width.apply (1, 0.0f, controls);
             if (n < 576)
+            {
                 ASSERT_EQ (left, 0.0f);
+            }
         }
 
         EXPECT_FLOAT_EQ (left, c.left * mono * g3) << c.pan;
