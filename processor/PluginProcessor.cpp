@@ -38,15 +38,18 @@ TWQuorvaneAudioProcessor::TWQuorvaneAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
-    for (const auto& id : parameterIdsInLayoutOrder())
-        parameters.addParameterListener (id, this);
+    for (size_t i = 0; i < rawParameterValues.size(); ++i)
+    {
+        rawParameterValues[i] = parameters.getRawParameterValue (parameterTable[i].id);
+        parameters.addParameterListener (parameterTable[i].id, this);
+    }
 }
 
 TWQuorvaneAudioProcessor::~TWQuorvaneAudioProcessor()
 {
     // The listeners go first, so no parameter change can reach an engine being destroyed.
-    for (const auto& id : parameterIdsInLayoutOrder())
-        parameters.removeParameterListener (id, this);
+    for (const auto& row : parameterTable)
+        parameters.removeParameterListener (row.id, this);
 }
 
 const juce::String TWQuorvaneAudioProcessor::getName() const { return "Quorvane"; }
@@ -100,19 +103,8 @@ void TWQuorvaneAudioProcessor::parameterChanged (const juce::String&, float)
 
 void TWQuorvaneAudioProcessor::updateEngineParameters()
 {
-    RelaxedFloat* const copies[] {
-        &engine.rotateFixed, &engine.rotateFree, &engine.rotateSync, &engine.shape,
-        &engine.space, &engine.echoFixed, &engine.echoFree, &engine.echoSync,
-        &engine.gainColor, &engine.gainMix, &engine.filterFreq, &engine.filterMix,
-        &engine.widthPan, &engine.widthMix, &engine.bendRange, &engine.bendMix,
-        &engine.sliceTime, &engine.sliceMix, &engine.input, &engine.mix, &engine.output
-    };
-    static_assert (std::size (copies) == numParameters);
-
-    const auto& ids = parameterIdsInLayoutOrder();
-
-    for (size_t i = 0; i < ids.size(); ++i)
-        copies[i]->store (parameters.getRawParameterValue (ids[i])->load());
+    for (size_t i = 0; i < rawParameterValues.size(); ++i)
+        (engine.*parameterTable[i].engineCopy).store (rawParameterValues[i]->load());
 }
 
 void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -49,6 +49,10 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // The parameters' current values, in layout order, looked up once at construction
+    // so that copying them into the engine on the audio thread searches no ids.
+    std::array<const std::atomic<float>*, numParameters> rawParameterValues {};
+
     // The engine renders a copy of every block into storage sized in prepareToPlay, so
     // the audio thread does not allocate.
     juce::AudioBuffer<float> wetBuffer;
