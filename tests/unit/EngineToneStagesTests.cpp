@@ -66,22 +66,21 @@ TEST_F (ToneStages, EchoTimeComesFromTheStoredTempoOrTheFreeTime)
 
 TEST_F (ToneStages, SpaceSetsTheEchoFeedbackAndTheLevels)
 {
+    // Feedback -30 to -6 dB, echo -24 to 0 dB, room -18 to 0 dB as space goes 0 to 100.
     struct Case { float space, feedback, echo, room; };
     const Case cases[] {
-        { 100.0f, std::pow (10.0f, -0.3f), 1.0f, 1.0f },
-        { 0.0f, std::pow (10.0f, -1.5f), std::pow (10.0f, -1.2f), std::pow (10.0f, -0.9f) },
-        { 50.0f, std::pow (10.0f, -0.9f), std::pow (10.0f, -0.6f), std::pow (10.0f, -0.45f) },
+        { 100.0f, 0.5011872f, 1.0f, 1.0f },             // -6, 0, 0 dB
+        { 0.0f, 0.0316228f, 0.0630957f, 0.1258925f },   // -30, -24, -18 dB
+        { 50.0f, 0.1258925f, 0.2511886f, 0.3548134f },  // -18, -12, -9 dB
     };
 
     for (const auto& c : cases)
     {
         const auto levels = SpaceStage::levelsOf (c.space);
-        EXPECT_FLOAT_EQ (levels.echoFeedback, c.feedback) << c.space;
-        EXPECT_FLOAT_EQ (levels.echo, c.echo) << c.space;
-        EXPECT_FLOAT_EQ (levels.room, c.room) << c.space;
+        EXPECT_NEAR (levels.echoFeedback, c.feedback, 1.0e-6f) << c.space;
+        EXPECT_NEAR (levels.echo, c.echo, 1.0e-6f) << c.space;
+        EXPECT_NEAR (levels.room, c.room, 1.0e-6f) << c.space;
     }
-    EXPECT_NEAR (SpaceStage::levelsOf (100.0f).echoFeedback, 0.501f, 0.001f);
-    EXPECT_NEAR (SpaceStage::levelsOf (0.0f).echoFeedback, 0.0316f, 0.0001f);
 
     // The cached levels are the levels.
     SpaceStage stage;
