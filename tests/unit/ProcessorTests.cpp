@@ -315,3 +315,112 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
                 }
         }
 }
+
+// What hosts do out of the usual order: process before any prepare, send a block longer
+// than they announced, or switch to mono after preparing for stereo.
+TEST (ProcessBlockOrder, BeforeAnyPrepareOnlyTheGainStagesAreHeard)
+{
+    TWQuorvaneAudioProcessor processor;
+    TestPlayHead playing;
+    processor.setPlayHead (&playing);
+
+    juce::AudioBuffer<float> block (2, 256);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c)
+            block.setSample (c, i, 0.5f);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    // The engine has nothing to render with, so the wet copy comes back as it went in.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (block.getSample (c, i), 0.8687744140625f) << "channel " << c << ", sample " << i;
+    processor.setPlayHead (nullptr);
+}
+
+namespace
+{
+juce::AudioBuffer<float> renderNoise (TWQuorvaneAudioProcessor& processor, int numChannels, int blockSize, int numBlocks)
+{
+    TestPlayHead playing;
+    processor.setPlayHead (&playing);
+    setRaw (processor, ParameterIds::widthMix, 80.0f);
+    setRaw (processor, ParameterIds::bendMix, -70.0f);
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> audio (numChannels, blockSize * numBlocks);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, random.nextFloat() - 0.5f);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), numChannels, block * blockSize, blockSize);
+        processor.processBlock (view, midi);
+    }
+
+    processor.setPlayHead (nullptr);
+    return audio;
+}
+
+void expectSameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (bitsOf (a.getSample (c, i)), bitsOf (b.getSample (c, i))) << "channel " << c << ", sample " << i;
+}
+} // namespace
+
+// A block longer than announced renders exactly as if it had been announced; the wet
+// and room buffers grow to it on that first block (an allocation on the audio thread,
+// once), and keep that size from then on.
+TEST (ProcessBlockOrder, ABlockLongerThanAnnouncedRendersAsIfAnnounced)
+{
+    TWQuorvaneAudioProcessor announced, surprised;
+    announced.setPlayConfigDetails (2, 2, 48000.0, 1024);
+    announced.prepareToPlay (48000.0, 1024);
+    surprised.setPlayConfigDetails (2, 2, 48000.0, 64);
+    surprised.prepareToPlay (48000.0, 64);
+
+    expectSameBits (renderNoise (surprised, 2, 1024, 6), renderNoise (announced, 2, 1024, 6));
+}
+
+// A host that switches to mono prepares again. Before that prepare a one-channel block
+// is served safely; after it the instance renders mono within full scale, close to what
+// a fresh mono instance renders (not equal to it: a prepare keeps the room's last
+// fed-back value).
+TEST (ProcessBlockOrder, MonoAfterAStereoPrepareRendersMono)
+{
+    const auto monoLayout = layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono());
+
+    TWQuorvaneAudioProcessor switched;
+    switched.setPlayConfigDetails (2, 2, 44100.0, 256);
+    switched.prepareToPlay (44100.0, 256);
+    renderNoise (switched, 2, 256, 4);
+
+    ASSERT_TRUE (switched.setBusesLayout (monoLayout));
+    const auto beforePrepare = renderNoise (switched, 1, 256, 4);
+    switched.prepareToPlay (44100.0, 256);
+    const auto afterPrepare = renderNoise (switched, 1, 256, 40);
+
+    TWQuorvaneAudioProcessor fresh;
+    ASSERT_TRUE (fresh.setBusesLayout (monoLayout));
+    fresh.prepareToPlay (44100.0, 256);
+    const auto freshRender = renderNoise (fresh, 1, 256, 40);
+
+    double difference = 0.0, level = 0.0;
+    for (const auto* audio : { &beforePrepare, &afterPrepare })
+        for (int i = 0; i < audio->getNumSamples(); ++i)
+            ASSERT_TRUE (std::abs (audio->getSample (0, i)) <= 1.0f) << "sample " << i;
+
+    for (int i = 0; i < afterPrepare.getNumSamples(); ++i)
+    {
+        difference += std::abs (afterPrepare.getSample (0, i) - freshRender.getSample (0, i));
+        level += std::abs (freshRender.getSample (0, i));
+    }
+    EXPECT_LT (difference, 0.1 * level) << "the mono render should be close to a fresh mono instance's";
+}
