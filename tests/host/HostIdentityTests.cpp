@@ -34,6 +34,15 @@ TEST (HostedIdentity, DescriptionAndBuses)
     EXPECT_EQ (plugin.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
 }
 
+// What a prepared instance tells its host about time: no latency and no tail.
+TEST (HostedIdentity, ReportsNoLatencyAndNoTail)
+{
+    auto session = hosttest::openSession();
+    ASSERT_NE (session, nullptr);
+    EXPECT_EQ (session->plugin().getLatencySamples(), 0);
+    EXPECT_EQ (session->plugin().getTailLengthSeconds(), 0.0);
+}
+
 TEST (HostedIdentity, LayoutsTheHostMayChoose)
 {
     const auto loaded = host::loadPlugin (hosttest::bundleUnderTest());

@@ -45,46 +45,28 @@ std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)
 
 } // namespace
 
-TEST (Processor, AnswersHostQuestions)
+// What only the processor itself can be asked; the host-level tests check its identity,
+// buses, layouts, MIDI, latency and tail from outside.
+TEST (Processor, OneProgramAndNoBypassOfItsOwn)
 {
     TWQuorvaneAudioProcessor processor;
-    EXPECT_EQ (processor.getName(), "Quorvane");
-    EXPECT_FALSE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (5);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (3), "");
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
-
-    ASSERT_EQ (processor.getBusCount (true), 1);
-    ASSERT_EQ (processor.getBusCount (false), 1);
-    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
-    EXPECT_EQ (processor.getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
 }
 
-TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+// A disabled bus is not a layout the processor takes. A VST3 host reaches this only by
+// switching buses off, which the framework's wrapper answers for itself, so it is asked
+// here; the layouts a host can choose are checked from outside.
+TEST (Processor, RefusesLayoutsWithADisabledBus)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-    const auto surround = juce::AudioChannelSet::create5point1();
-
-    struct Case { juce::AudioChannelSet in, out; bool accepted; };
-    const Case cases[] {
-        { mono, mono, true },     { stereo, stereo, true },  { mono, stereo, false },
-        { stereo, mono, false },  { {}, stereo, false },     { surround, surround, false },
-        { {}, {}, false },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf ({}, stereo)));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf ({}, {})));
 }
 
 TEST (Processor, EngineCopiesFollowEveryChangeAndEveryPrepare)
