@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "ManualPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,18 +9,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        return info;
-    }
-};
 
 enum class Settings { defaults, everyStage };
 
@@ -52,7 +41,7 @@ struct Rig
     }
 
     TWQuorvaneAudioProcessor processor;
-    PlayingHead head;
+    quorvane::host::ManualPlayHead head { true, 120.0 };
     juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     juce::Random random { 1 };

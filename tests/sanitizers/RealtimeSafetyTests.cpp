@@ -1,7 +1,9 @@
 #include "processor/PluginProcessor.h"
-#include "../unit/TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
+
+using quorvane::host::ManualPlayHead;
 
 // Built with -fsanitize=realtime: any allocation, lock or system call made while
 // processBlock runs inside the real-time context below aborts the test with a report.
@@ -32,7 +34,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksOnceItIsPrepared)
         processor.setPlayConfigDetails (2, 2, rate, maximumBlock);
         processor.prepareToPlay (rate, maximumBlock);
 
-        TestPlayHead head (true, 120.0);
+        ManualPlayHead head (true, 120.0);
         processor.setPlayHead (&head);
         juce::Random random (3);
         juce::MidiBuffer midi;

@@ -1,10 +1,12 @@
 #include "processor/PluginProcessor.h"
-#include "../unit/TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+using quorvane::host::ManualPlayHead;
 
 // Built with -fsanitize=thread: parameters move from two other threads while the audio
 // thread renders, the way an editor and a host's automation do. Any data race is
@@ -14,7 +16,7 @@ TEST (ThreadSafety, ParametersMoveFromOtherThreadsWhileTheAudioThreadRenders)
     TWQuorvaneAudioProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
-    TestPlayHead head (true, 120.0);
+    ManualPlayHead head (true, 120.0);
     processor.setPlayHead (&head);
 
     std::atomic<bool> running { true };

@@ -1,8 +1,10 @@
 #include "engine/EffectEngine.h"
 #include "processor/ParameterTable.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
+
+using quorvane::host::ManualPlayHead;
 
 namespace
 {
@@ -55,7 +57,7 @@ TEST (EngineLifecycle, PrepareBetweenBlocksReturnsTheMotionToRestButKeepsTempoAn
     engine.prepare (specAt (44100.0));
     engine.shape = -30.0f;
 
-    TestPlayHead playing (true, 97.5);
+    ManualPlayHead playing (true, 97.5);
     juce::AudioBuffer<float> block (2, 3000);
     block.clear();
     engine.process (block, 97.5f, &playing);
@@ -82,7 +84,7 @@ TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
         EffectEngine engine;
         engine.prepare (specAt (rate));
 
-        TestPlayHead playing;
+        ManualPlayHead playing;
         juce::AudioBuffer<float> block (2, 256);
         for (int i = 0; i < block.getNumSamples(); ++i)
             for (int c = 0; c < 2; ++c)
@@ -111,7 +113,7 @@ TEST (EngineLifecycle, AFallingRateKeepsEveryLineReadInsideItsStorage)
     engine.rotateSync = 0.0f;
     engine.rotateFree = 5.0f;
 
-    TestPlayHead playing;
+    ManualPlayHead playing;
 
     for (double rate : { 192000.0, 500.0, 96000.0, 8.0 })
     {

@@ -3,9 +3,11 @@
 #include "engine/Rotation.h"
 #include "engine/stages/PanStage.h"
 #include "engine/stages/ShapeStage.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
+
+using quorvane::host::ManualPlayHead;
 
 namespace
 {
@@ -28,7 +30,7 @@ protected:
     }
 
     EffectEngine engine;
-    TestPlayHead playing { true, 120.0 };
+    ManualPlayHead playing { true, 120.0 };
 };
 
 float gainOf (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
@@ -36,8 +38,8 @@ float gainOf (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
 
 TEST_F (EngineAt, StoppedTransportLeavesTheBlockAndResetsTheMotion)
 {
-    TestPlayHead stopped (false);
-    TestPlayHead noPosition;
+    ManualPlayHead stopped (false);
+    ManualPlayHead noPosition;
     noPosition.hasPosition = false;
 
     for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noPosition, (juce::AudioPlayHead*) nullptr })

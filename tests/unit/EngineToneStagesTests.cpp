@@ -2,9 +2,11 @@
 #include "engine/BipolarMix.h"
 #include "engine/LevelHelpers.h"
 #include "engine/stages/PanStage.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
+
+using quorvane::host::ManualPlayHead;
 
 namespace
 {
@@ -36,7 +38,7 @@ protected:
     }
 
     EffectEngine engine;
-    TestPlayHead playing { true, 120.0 };
+    ManualPlayHead playing { true, 120.0 };
 };
 } // namespace
 
@@ -170,7 +172,7 @@ TEST_F (ToneStages, BendMixSignPlaysNoPartAndZeroDelayPassesThrough)
         engine.bendRange = bendRange;
         engine.rotateSync = 0.0f;
         engine.rotateFree = 50.0f;
-        TestPlayHead playing;
+        ManualPlayHead playing;
 
         juce::AudioBuffer<float> block (2, 4410);
         for (int i = 0; i < block.getNumSamples(); ++i)
@@ -273,7 +275,7 @@ TEST_F (ToneStages, FilterMixZeroGivesTheSignalExactlyWhileTheFilterKeepsRunning
 TEST_F (ToneStages, TheRoomKeepsRunningWhileTheTransportIsStopped)
 {
     prepare (44100.0);
-    TestPlayHead stopped (false);
+    ManualPlayHead stopped (false);
 
     juce::AudioBuffer<float> block (2, 512);
     block.clear();

@@ -1,7 +1,9 @@
 #include "processor/PluginProcessor.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
+
+using quorvane::host::ManualPlayHead;
 
 namespace
 {
@@ -31,7 +33,7 @@ RenderResult render (double rate, Setting setting, double seconds, int blockSize
     TWQuorvaneAudioProcessor processor;
     processor.setPlayConfigDetails (2, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
-    TestPlayHead playing (true, 120.0);
+    ManualPlayHead playing (true, 120.0);
     processor.setPlayHead (&playing);
 
     juce::Random random ((juce::int64) rate + (int) setting);

@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "../host/ExpectedParameters.h"
+#include "ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 #include "ProcessorTestSupport.h"
 #include "engine/LevelHelpers.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using quorvane::host::ManualPlayHead;
 
 namespace
 {
@@ -141,8 +143,8 @@ TEST_F (ProcessBlock, GainStagesSoftClipOnTheWayInAndOut)
 
 TEST_F (ProcessBlock, StoppedOrMissingTransportPassesThroughTheGainStagesOnly)
 {
-    TestPlayHead stopped (false, 133.0);
-    TestPlayHead noTempo (true, std::nullopt);
+    ManualPlayHead stopped (false, 133.0);
+    ManualPlayHead noTempo (true, std::nullopt);
     noTempo.playing = false;
 
     for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noTempo })
@@ -171,7 +173,7 @@ TEST_F (ProcessBlock, GainsAtTheirLowestStillPassSound)
 
 TEST_F (ProcessBlock, TempoComesFromThePlayHeadOrDefaultsTo120)
 {
-    TestPlayHead playing (true, 90.0);
+    ManualPlayHead playing (true, 90.0);
     processor.setPlayHead (&playing);
     auto block = constantBlock (0.1f);
     processor.processBlock (block, midi);
@@ -204,7 +206,7 @@ TEST_F (ProcessBlock, EmptyBlocksAndMonoLayoutsWork)
     TWQuorvaneAudioProcessor mono;
     ASSERT_TRUE (mono.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     mono.prepareToPlay (44100.0, 128);
-    TestPlayHead playing;
+    ManualPlayHead playing;
     mono.setPlayHead (&playing);
     setRaw (mono, ParameterIds::mix, 0.0f);
 
@@ -269,7 +271,7 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
             for (int i = sample; i < (fillBlock ? sample + blockSize : sample + 1); ++i)
                 audio.setSample (channel, i, marked);
 
-        TestPlayHead head;
+        ManualPlayHead head;
         processor.setPlayHead (&head);
         for (int block = 0; block < numBlocks; ++block)
         {
@@ -303,7 +305,7 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
 TEST (ProcessBlockOrder, BeforeAnyPrepareOnlyTheGainStagesAreHeard)
 {
     TWQuorvaneAudioProcessor processor;
-    TestPlayHead playing;
+    ManualPlayHead playing;
     processor.setPlayHead (&playing);
 
     juce::AudioBuffer<float> block (2, 256);
@@ -325,7 +327,7 @@ namespace
 {
 juce::AudioBuffer<float> renderNoise (TWQuorvaneAudioProcessor& processor, int numChannels, int blockSize, int numBlocks)
 {
-    TestPlayHead playing;
+    ManualPlayHead playing;
     processor.setPlayHead (&playing);
     setRaw (processor, ParameterIds::widthMix, 80.0f);
     setRaw (processor, ParameterIds::bendMix, -70.0f);

@@ -1,9 +1,11 @@
 #include "ProcessorTestSupport.h"
-#include "TestPlayHead.h"
+#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+
+using quorvane::host::ManualPlayHead;
 
 // Long renders through the processor, compared bit for bit with renders recorded from
 // the first, plainly written version of the audio path. Any change in how values are
@@ -27,7 +29,7 @@ struct Scenario
     double rate;
     int channels;
     std::function<int (juce::Random&)> nextBlockSize;
-    std::function<void (TWQuorvaneAudioProcessor&, TestPlayHead&, juce::Random&, int blockIndex)> beforeBlock;
+    std::function<void (TWQuorvaneAudioProcessor&, ManualPlayHead&, juce::Random&, int blockIndex)> beforeBlock;
 };
 
 void everyStageFull (TWQuorvaneAudioProcessor& p, float sign)
@@ -126,7 +128,7 @@ Render render (const Scenario& scenario)
     processor.setBusesLayout (layout);
     processor.prepareToPlay (scenario.rate, 1024);
 
-    TestPlayHead head (true, 120.0);
+    ManualPlayHead head (true, 120.0);
     processor.setPlayHead (&head);
     juce::Random random (4242);
     juce::MidiBuffer midi;

@@ -8,13 +8,21 @@ namespace quorvane::host
 // The transport a render runs under. A real host's play head moves on by itself; this
 // one moves only when the render loop says a block has gone by, so a render is the
 // same every time it runs. Tempo and the playing flag may change between blocks.
+// The tests and benchmarks that drive the plug-in's processor directly use it as well,
+// so that they run under the transport the tool gives a plug-in.
 class ManualPlayHead final : public juce::AudioPlayHead
 {
 public:
+    ManualPlayHead() = default;
+    explicit ManualPlayHead (bool isPlaying, std::optional<double> tempo = 120.0) : playing (isPlaying), bpm (tempo) {}
+
     bool playing = true;
 
     // No value: the host reports a position without a tempo.
     std::optional<double> bpm = 120.0;
+
+    // False: the host reports no position at all, as a host without a transport does.
+    bool hasPosition = true;
 
     // Time signature for bar positions; the plug-in itself reads only tempo and playing.
     int numerator = 4;
@@ -34,6 +42,9 @@ public:
 
     juce::Optional<PositionInfo> getPosition() const override
     {
+        if (! hasPosition)
+            return {};
+
         PositionInfo info;
         info.setIsPlaying (playing);
         info.setTimeInSamples (samplePosition);

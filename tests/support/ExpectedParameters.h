@@ -5,7 +5,8 @@
 
 // What a host must find in the plug-in's parameter list, in host order. The VST3 ids are
 // stored in users' projects and automation, so a change here is a compatibility break,
-// not a test update. Shared by the JUCE-hosted tests and the raw-SDK factory test.
+// not a test update. Shared by the unit tests, the JUCE-hosted tests and the raw-SDK
+// factory test.
 namespace quorvane::expected
 {
 
