@@ -1,5 +1,6 @@
-#include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
+#include "Noise.h"
+#include "ParameterValues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,12 +13,6 @@ constexpr double rate = 48000.0;
 
 enum class Settings { defaults, everyStage };
 
-void setRaw (TWQuorvaneAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 struct Rig
 {
     Rig (int blockSize, Settings settings) : block (2, blockSize)
@@ -28,17 +23,12 @@ struct Rig
 
         if (settings == Settings::everyStage)
             for (const char* id : { "gainMix", "filterMix", "widthMix", "bendMix", "sliceMix" })
-                setRaw (processor, id, 100.0f);
+                quorvane::testsupport::setRaw (processor, id, 100.0f);
     }
 
     ~Rig() { processor.setPlayHead (nullptr); }
 
-    void fillNoise (float level)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block.getNumSamples(); ++i)
-                block.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
-    }
+    void fillNoise (float level) { quorvane::testsupport::fillNoise (block, random, level); }
 
     TWQuorvaneAudioProcessor processor;
     quorvane::host::ManualPlayHead head { true, 120.0 };

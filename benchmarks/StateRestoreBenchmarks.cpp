@@ -1,5 +1,6 @@
 #include "processor/NumberText.h"
 #include "processor/PluginProcessor.h"
+#include "SavedStateBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +19,7 @@ juce::MemoryBlock stateWithLongValueTexts()
         document << "<PARAM id=\"" << id << "\" value=\"0.5" << zeros << "\"/>";
     document << "</PARAMETERS>";
 
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) document.getNumBytesAsUTF8());
-    out.write (document.toRawUTF8(), document.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return quorvane::testsupport::stateBlockFor (document);
 }
 
 void restoreStateWithLongValueTexts (benchmark::State& state)

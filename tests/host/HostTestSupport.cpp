@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "Noise.h"
+
 #include <cmath>
 
 namespace quorvane::hosttest
@@ -47,11 +49,7 @@ juce::AudioBuffer<float> noise (int numChannels, int numSamples, float level, ju
 {
     juce::Random random (seed);
     juce::AudioBuffer<float> audio (numChannels, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            audio.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
-
+    testsupport::fillNoise (audio, random, level);
     return audio;
 }
 

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
+#include "Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ void processAsTheAudioThread (TWQuorvaneAudioProcessor& processor,
                               juce::MidiBuffer& midi) [[clang::nonblocking]]
 {
     processor.processBlock (block, midi);
-}
-
-void fillNoise (juce::AudioBuffer<float>& block, juce::Random& random, float level)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
 }
 } // namespace
 
@@ -52,7 +46,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksOnceItIsPrepared)
                 head.playing = n % 7 != 6;
                 head.bpm = n % 5 == 4 ? std::optional<double> {} : std::optional<double> (60.0 + n);
 
-                fillNoise (block, random, 0.8f);
+                quorvane::testsupport::fillNoise (block, random, 0.8f);
                 processAsTheAudioThread (processor, block, midi);
             }
         }

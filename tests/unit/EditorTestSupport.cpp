@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "ParameterValues.h"
 #include "processor/ParameterIds.h"
 
 namespace juce::detail
@@ -147,13 +148,12 @@ float EditorSession::value (Row row) const
 
 float EditorSession::value (const juce::String& parameterId) const
 {
-    return processor.parameters.getRawParameterValue (parameterId)->load();
+    return quorvane::testsupport::raw (processor, parameterId);
 }
 
 void EditorSession::setValue (const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    quorvane::testsupport::setRaw (processor, parameterId, plainValue);
 }
 
 //==============================================================================

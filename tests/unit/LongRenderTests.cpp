@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
+#include "Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,7 @@ RenderResult render (double rate, Setting setting, double seconds, int blockSize
 
     for (int done = 0; done < (int) (seconds * rate); done += blockSize)
     {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);  // full-scale noise
+        quorvane::testsupport::fillNoise (block, random, 1.0f);
 
         if (setting == Setting::randomEveryBlock)
         {

@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "ParameterValues.h"
 #include "engine/LevelHelpers.h"
 #include "ManualPlayHead.h"
 
@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+using namespace quorvane::testsupport;
 using quorvane::host::ManualPlayHead;
 
 namespace

@@ -1,10 +1,11 @@
-#include "ProcessorTestSupport.h"
+#include "ParameterValues.h"
 #include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 
+using namespace quorvane::testsupport;
 using quorvane::host::ManualPlayHead;
 
 // Long renders through the processor, compared bit for bit with renders recorded from

@@ -1,26 +1,12 @@
-#include "ProcessorTestSupport.h"
+#include "ParameterValues.h"
+#include "SavedStateBlock.h"
 
 #include <gtest/gtest.h>
 
+using namespace quorvane::testsupport;
+
 namespace
 {
-juce::MemoryBlock blockForBytes (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
-juce::MemoryBlock blockFor (const juce::String& xml)
-{
-    return blockForBytes (xml.toStdString());
-}
-
 juce::String documentWith (const juce::String& rootTag, const juce::String& children)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + children + "</" + rootTag + ">";
@@ -91,7 +77,7 @@ TEST (SavedState, RestoreOnAFreshInstanceBringsBackEveryValueAndTheEngineFollows
 
 TEST (SavedState, UnacceptableBlocksRestoreNothing)
 {
-    const auto good = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
+    const auto good = stateBlockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
 
     auto withBytes = [&] (std::function<void (juce::MemoryBlock&)> change)
     {
@@ -106,14 +92,14 @@ TEST (SavedState, UnacceptableBlocksRestoreNothing)
         { "bad magic", withBytes ([] (auto& b) { b[0] = 'X'; }) },
         { "zero length", withBytes ([] (auto& b) { for (int i = 4; i < 8; ++i) b[(size_t) i] = 0; }) },
         { "negative length", withBytes ([] (auto& b) { b[7] = (char) 0x80; }) },
-        { "other root", blockFor (documentWith ("STATE", "<PARAM id=\"space\" value=\"5.0\"/>")) },
-        { "not xml", blockFor ("PARAMETERS space=5") },
-        { "unclosed", blockFor ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/>") },
+        { "other root", stateBlockFor (documentWith ("STATE", "<PARAM id=\"space\" value=\"5.0\"/>")) },
+        { "not xml", stateBlockFor ("PARAMETERS space=5") },
+        { "unclosed", stateBlockFor ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/>") },
         // Text that is not UTF-8 is no document, however well the rest of it reads.
-        { "invalid byte", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xff\"/></PARAMETERS>") },
-        { "bad continuation", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xe7\xe7\xe7\"/></PARAMETERS>") },
-        { "cut inside a character", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>\xe2\x82") },
-        { "overlong", blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xc0\xae\"/></PARAMETERS>") },
+        { "invalid byte", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xff\"/></PARAMETERS>") },
+        { "bad continuation", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xe7\xe7\xe7\"/></PARAMETERS>") },
+        { "cut inside a character", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>\xe2\x82") },
+        { "overlong", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xc0\xae\"/></PARAMETERS>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -169,7 +155,7 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
         setRaw (processor, ParameterIds::output, 3.0f);
         setRaw (processor, ParameterIds::widthPan, 50.0f);
 
-        const auto block = blockFor (documentWith ("PARAMETERS", c.children));
+        const auto block = stateBlockFor (documentWith ("PARAMETERS", c.children));
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (raw (processor, c.id), c.expected) << c.what;
@@ -182,8 +168,8 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
 TEST (SavedState, TextInAnyScriptIsAccepted)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = blockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\">"
-                                      "<PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>");
+    const auto block = stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\">"
+                                           "<PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
 }
@@ -191,13 +177,13 @@ TEST (SavedState, TextInAnyScriptIsAccepted)
 TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = blockFor (documentWith ("parameters", "<PARAM id=\"space\" value=\"5.0\"/>"));
+    const auto block = stateBlockFor (documentWith ("parameters", "<PARAM id=\"space\" value=\"5.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    const auto text = stateTextOf (saved).value();
     EXPECT_TRUE (text.contains ("<parameters><PARAM id=\"space\" value=\"5.0\"/>"));
     EXPECT_TRUE (text.contains ("<PARAM id=\"bendMix\"/>") || text.contains ("<PARAM id=\"bendMix\" value=\"0.0\"/>"));
 }
@@ -205,19 +191,19 @@ TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
 TEST (SavedState, EntriesThatNameNoParameterComeBackAsTheyCame)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = blockFor (documentWith ("PARAMETERS", "<NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
+    const auto block = stateBlockFor (documentWith ("PARAMETERS", "<NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    const auto text = stateTextOf (saved).value();
     EXPECT_TRUE (text.contains ("<PARAMETERS><NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
 }
 
 TEST (SavedState, LengthBeyondTheDataUsesTheTextPresent)
 {
     TWQuorvaneAudioProcessor processor;
-    auto block = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
+    auto block = stateBlockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"5.0\"/>"));
     const int bigger = 1 << 20;
     block.copyFrom (&bigger, 4, 4);
     processor.setStateInformation (block.getData(), (int) block.getSize() - 1);
@@ -230,11 +216,11 @@ TEST (SavedState, AValueEqualToTheCurrentOneCallsNoListener)
     ChangeCounter counter;
     processor.parameters.addParameterListener (ParameterIds::space, &counter);
 
-    const auto same = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"70.0\"/>"));
+    const auto same = stateBlockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"70.0\"/>"));
     processor.setStateInformation (same.getData(), (int) same.getSize());
     EXPECT_EQ (counter.changes, 0);
 
-    const auto different = blockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"71.0\"/>"));
+    const auto different = stateBlockFor (documentWith ("PARAMETERS", "<PARAM id=\"space\" value=\"71.0\"/>"));
     processor.setStateInformation (different.getData(), (int) different.getSize());
     EXPECT_EQ (counter.changes, 1);
     processor.parameters.removeParameterListener (ParameterIds::space, &counter);
@@ -270,12 +256,12 @@ TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
                 break;
             default: // a hostile value text in place of a real one
             {
-                auto text = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
+                auto text = stateTextOf (good).value();
                 const auto id = parameterIdsInLayoutOrder()[(size_t) random.nextInt (numParameters)];
                 const auto start = text.indexOf ("id=\"" + id + "\" value=\"") + id.length() + 13;
                 const auto end = text.indexOfChar (start, '"');
                 text = text.replaceSection (start, end - start, juce::String::fromUTF8 (nasty[random.nextInt ((int) std::size (nasty))]));
-                corrupted = blockFor (text);
+                corrupted = stateBlockFor (text);
                 break;
             }
         }
@@ -307,8 +293,8 @@ TEST (SavedState, ValuesWrittenWithLongRunsOfTrailingZerosReadAsTheirShortForms)
         longEntries << "<PARAM id=\"" << ids[i] << "\" value=\"" << text << zeros << "\"/>";
     }
 
-    const auto shortBlock = blockFor (documentWith ("PARAMETERS", shortEntries));
-    const auto longBlock = blockFor (documentWith ("PARAMETERS", longEntries));
+    const auto shortBlock = stateBlockFor (documentWith ("PARAMETERS", shortEntries));
+    const auto longBlock = stateBlockFor (documentWith ("PARAMETERS", longEntries));
     TWQuorvaneAudioProcessor fromShort, fromLong;
     fromShort.setStateInformation (shortBlock.getData(), (int) shortBlock.getSize());
     fromLong.setStateInformation (longBlock.getData(), (int) longBlock.getSize());
