@@ -5,6 +5,7 @@
 // speakers and poisons whatever the host mixes it into, and subnormals make some CPUs
 // run many times slower.
 
+#include "DisplaySupport.h"
 #include "ExpectedParameters.h"
 #include "HostTestSupport.h"
 #include "Vst3MemoryStream.h"
@@ -13,18 +14,10 @@
 
 #include <atomic>
 #include <cmath>
-#include <dlfcn.h>
 #include <iomanip>
 #include <map>
 #include <sstream>
 #include <thread>
-
-namespace juce::detail
-{
-// The event loop's single step; the hosting code is built without modal loops, so the
-// tests pump the message thread with it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace
 {
@@ -536,67 +529,6 @@ INSTANTIATE_TEST_SUITE_P (Routes, HostStressState,
 //==============================================================================
 // The editor.
 
-bool haveDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-// The framework's X11 layer (the host's and the plug-in's copy alike) writes the window
-// manager's protocol properties on every new window with atoms it only looks up, never
-// creates. A bare X server (Xvfb without a window manager) has none until some client
-// creates them, and the first window then dies of a BadAtom error. This connection
-// creates them and stays open for the rest of the process, since the server forgets its
-// atoms when its last client disconnects. Xlib is reached by name so that its macros
-// stay out of this file.
-bool createWindowManagerAtoms()
-{
-    static const bool created = [] {
-        auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-        if (library == nullptr)
-            return false;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        using Sync = int (*) (void*, int);
-        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        const auto sync = reinterpret_cast<Sync> (dlsym (library, "XSync"));
-
-        if (openDisplay == nullptr || internAtom == nullptr || sync == nullptr)
-            return false;
-
-        static void* connection = openDisplay (nullptr);
-
-        if (connection == nullptr)
-            return false;
-
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE",
-                            "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-                            "_NET_WM_WINDOW_TYPE_NORMAL" })
-            internAtom (connection, name, 0);
-
-        sync (connection, 0);
-        return true;
-    }();
-
-    return created;
-}
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    do
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-
-        juce::Thread::sleep (1);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
 // A host opens and closes the plug-in's window while the audio thread plays and
 // automates, and its own generic controls move parameters on the message thread. Half
 // the rounds only build and drop the editor, as a host does to measure it; the other
@@ -604,17 +536,16 @@ void pumpMessages (int milliseconds)
 // plug-in's event handling to the host's loop and lets it paint and run its timers.
 TEST (HostStressEditor, OpenedAndClosedWhileProcessingAndAutomating)
 {
-    if (! haveDisplay())
+    if (! testsupport::haveDisplay())
         GTEST_SKIP() << "No display (DISPLAY is unset): the editor stress needs an X server; run under xvfb-run";
 
-    ASSERT_TRUE (createWindowManagerAtoms())
+    ASSERT_TRUE (testsupport::createWindowManagerAtoms())
         << "could not reach the X server on " << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
 
     // The editor unit tests run in parallel processes on the same server and need their
     // windows to keep the keyboard focus; they and this test take turns by this lock.
-    juce::InterProcessLock windowLock ("quorvane-editor-windows-"
-                                       + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":."));
-    ASSERT_TRUE (windowLock.enter (10 * 60 * 1000)) << "could not take the editor window lock";
+    const testsupport::DisplayWindowLock windowLock (10 * 60 * 1000);
+    ASSERT_TRUE (windowLock.isHeld()) << "could not take the editor window lock";
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 128;
@@ -667,11 +598,11 @@ TEST (HostStressEditor, OpenedAndClosedWhileProcessingAndAutomating)
         for (int step = 0; step < 10; ++step)
         {
             controls[(size_t) random.nextInt ((int) controls.size())]->setValue (random.nextFloat());
-            pumpMessages (3);
+            testsupport::pumpMessages (3);
         }
 
         editor.reset();
-        pumpMessages (2);
+        testsupport::pumpMessages (2);
     }
 
     editorDone = true;

@@ -3,39 +3,8 @@
 #include "ParameterValues.h"
 #include "processor/ParameterIds.h"
 
-namespace juce::detail
-{
-// The event loop's own single step, which the framework's modal loops use; the plug-in
-// is built without modal loops, so the tests call it directly.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
 namespace
 {
-// One message thread for the whole test process, started before the first test and
-// shut down after the last: the framework's GUI singletons are not meant to be torn
-// down and rebuilt between tests.
-class JuceGuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        editortest::createWindowManagerAtoms();
-        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-
-    void TearDown() override
-    {
-        initialiser.reset();
-        editortest::releaseWindowManagerAtoms();
-    }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-[[maybe_unused]] auto* const juceGuiEnvironment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment);
-
 juce::int64 mouseClock = juce::Time::currentTimeMillis();
 } // namespace
 
@@ -80,19 +49,6 @@ juce::Label& labelOf (juce::Component& editor, Row row) { return childAs<juce::L
 juce::ToggleButton& rotateSyncOf (juce::Component& editor) { return childAs<juce::ToggleButton> (editor, rotateSyncChildIndex); }
 juce::ToggleButton& echoSyncOf (juce::Component& editor) { return childAs<juce::ToggleButton> (editor, echoSyncChildIndex); }
 
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    do
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        if (milliseconds > 0)
-            juce::Thread::sleep (2);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
 //==============================================================================
 EditorSession::EditorSession()
     : editor (processor.createEditorIfNeeded())
@@ -107,16 +63,12 @@ EditorSession::~EditorSession()
 
 void showOnDesktop (juce::Component& editor)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! quorvane::testsupport::haveDisplay())
         throw std::runtime_error ("the editor window tests need a display: run them under xvfb-run");
 
-    // ctest runs tests in parallel processes on one X server, where a window that takes
-    // the focus takes it from another test's open label editor. One test process at a
-    // time may own windows; the lock is held until the process ends.
-    static juce::InterProcessLock windowLock ("quorvane-editor-windows-"
-                                              + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":."));
-    static const bool locked = windowLock.enter();
-    if (! locked)
+    // Once this process has windows it keeps the display's window lock until it ends.
+    static const quorvane::testsupport::DisplayWindowLock windowLock;
+    if (! windowLock.isHeld())
         throw std::runtime_error ("could not take the editor window lock");
 
     editor.setTopLeftPosition (40, 40);

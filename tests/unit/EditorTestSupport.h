@@ -3,6 +3,7 @@
 // Helpers for the editor tests: reaching the editor's controls, and driving them with
 // the same mouse, keyboard and focus events the window system delivers.
 
+#include "DisplaySupport.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -12,6 +13,9 @@
 
 namespace editortest
 {
+using quorvane::testsupport::captureWindowFromServer;
+using quorvane::testsupport::pumpMessages;
+
 // The 19 parameter controls in layout order.
 enum Row
 {
@@ -53,10 +57,6 @@ juce::Slider& sliderOf (juce::Component& editor, Row row);
 juce::Label& labelOf (juce::Component& editor, Row row);
 juce::ToggleButton& rotateSyncOf (juce::Component& editor);
 juce::ToggleButton& echoSyncOf (juce::Component& editor);
-
-// Delivers whatever the message queue holds (posted callbacks, window-system events),
-// repeating for at least the given wall time.
-void pumpMessages (int milliseconds = 0);
 
 // Puts an editor on the desktop as a window of its own and gives it keyboard focus.
 void showOnDesktop (juce::Component& editor);
@@ -106,14 +106,6 @@ private:
 // Keys go to the focused component through the window's peer, as typed keys do.
 void typeText (juce::ComponentPeer& peer, const juce::String& text);
 void pressKey (juce::ComponentPeer& peer, int keyCode);
-
-// Creates the window-manager atoms a bare X server lacks, before the framework opens
-// its display, and keeps them alive for the process (see EditorX11Support.cpp).
-void createWindowManagerAtoms();
-void releaseWindowManagerAtoms();
-
-// What the X server shows of a window, read back from the server.
-juce::Image captureWindowFromServer (juce::ComponentPeer& peer, int width, int height);
 
 // Renders a component and its children offscreen at 1:1.
 juce::Image render (juce::Component& component);

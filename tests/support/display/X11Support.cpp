@@ -1,8 +1,9 @@
-// The few things the editor tests ask of the X server directly, through the same
-// libX11 the framework loads at run time. Kept apart because Xlib's macros (KeyPress,
-// None, Bool...) clash with names the other test files use.
+// The few things the tests ask of the X server directly, through the same libX11 the
+// framework loads at run time, reached by name so that nothing else has to link it. Kept
+// apart because Xlib's macros (KeyPress, None, Bool...) clash with names the other test
+// files use.
 
-#include "EditorTestSupport.h"
+#include "DisplaySupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,26 +62,34 @@ juce::uint8 channel (unsigned long value, unsigned long mask)
 }
 } // namespace
 
-namespace editortest
+namespace quorvane::testsupport
 {
-// The framework's X11 layer writes the window-manager protocol properties of every new
-// window, and reads some of them back, with atoms it only looks up, never creates. A bare X server (Xvfb without a
-// window manager) has none of them until some client creates them, and the first
-// window then dies of a BadAtom error. This connection creates them and stays open,
-// since the server forgets its atoms when its last client disconnects.
-void createWindowManagerAtoms()
+// The framework's X11 layer (a host's copy and the plug-in's alike) writes the
+// window-manager protocol properties of every new window, and reads some of them back,
+// with atoms it only looks up, never creates. A bare X server (Xvfb without a window
+// manager) has none of them until some client creates them, and the first window then
+// dies of a BadAtom error. This connection creates them and stays open, since the server
+// forgets its atoms when its last client disconnects.
+bool createWindowManagerAtoms()
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        return;
+    if (atomConnection != nullptr)
+        return true;
+
+    if (! haveDisplay())
+        return false;
 
     atomLibrary = std::make_unique<Xlib>();
     if (! atomLibrary->usable() || (atomConnection = atomLibrary->openDisplay (nullptr)) == nullptr)
-        return;
+    {
+        atomLibrary.reset();
+        return false;
+    }
 
     for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE",
                         "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL" })
         atomLibrary->internAtom (atomConnection, name, False);
     atomLibrary->sync (atomConnection, False);
+    return true;
 }
 
 void releaseWindowManagerAtoms()
@@ -120,4 +129,4 @@ juce::Image captureWindowFromServer (juce::ComponentPeer& peer, int width, int h
     xlib.closeDisplay (display);
     return result;
 }
-} // namespace editortest
+} // namespace quorvane::testsupport
