@@ -1,10 +1,9 @@
+#include "Bits.h"
 #include "ParameterValues.h"
 #include "engine/LevelHelpers.h"
 #include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 using namespace quorvane::testsupport;
 using quorvane::host::ManualPlayHead;
@@ -28,13 +27,6 @@ std::array<float, numParameters> engineCopies (const EffectEngine& e)
     return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape, e.space, e.echoFixed, e.echoFree,
              e.echoSync, e.gainColor, e.gainMix, e.filterFreq, e.filterMix, e.widthPan, e.widthMix,
              e.bendRange, e.bendMix, e.sliceTime, e.sliceMix, e.input, e.mix, e.output };
-}
-
-juce::uint32 bitsOf (float value)
-{
-    juce::uint32 bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
 }
 
 std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)

@@ -1,3 +1,4 @@
+#include "Bits.h"
 #include "ParameterValues.h"
 #include "ManualPlayHead.h"
 
@@ -91,8 +92,7 @@ constexpr std::uint64_t fnvOffset = 1469598103934665603ull;
 // FNV-1a over the raw bits of a sample.
 void addToHash (std::uint64_t& hash, float sample)
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &sample, sizeof (bits));
+    const auto bits = bitsOf (sample);
     for (int byte = 0; byte < 4; ++byte)
     {
         hash ^= (bits >> (8 * byte)) & 0xffu;
