@@ -117,11 +117,24 @@ struct Floats
     // Rounded to float into lanes 0 and 1 (lower) and 2 and 3 (upper).
     static Floats fromDoubles (Doubles lower, Doubles upper) noexcept
     {
-        return { { (float) lower.v[0], (float) lower.v[1], (float) upper.v[0], (float) upper.v[1] } };
+        return keptRounded ({ { (float) lower.v[0], (float) lower.v[1], (float) upper.v[0], (float) upper.v[1] } });
     }
 
     // Lanes 2 and 3 are zero.
-    static Floats fromDoubles (Doubles lower) noexcept { return { { (float) lower.v[0], (float) lower.v[1], 0.0f, 0.0f } }; }
+    static Floats fromDoubles (Doubles lower) noexcept { return keptRounded ({ { (float) lower.v[0], (float) lower.v[1], 0.0f, 0.0f } }); }
+
+private:
+    // GCC 12 turns a rounding to float followed by a widening back to double into two
+    // vector conversions and then drops the pair, as if the value had never been
+    // rounded. Passing the rounded lanes through an empty asm hides where they came
+    // from, so every rounding stays.
+    static Floats keptRounded (Floats rounded) noexcept
+    {
+#if defined(__GNUC__) && ! defined(__clang__)
+        __asm__ ("" : "+m" (rounded.v));
+#endif
+        return rounded;
+    }
 };
 } // namespace portable
 

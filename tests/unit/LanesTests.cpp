@@ -120,6 +120,56 @@ TEST (Lanes, VectorLanesMatchTheOneValueCode)
 }
 #endif
 
+namespace
+{
+// Two channels in lanes 0 and 1, each step rounded to float and widened again for the
+// next, as the rooms' sections run them. Kept out of line so the steps are compiled
+// on their own, as in a room's per-sample loop, where the compiler vectorises them.
+template <typename Floats>
+[[gnu::noinline]] Floats roundedSteps (Floats x)
+{
+    using Doubles = decltype (x.lowerAsDoubles());
+
+    for (const double gain : { 0.3, 0.1, 0.7 })
+        x = Floats::fromDoubles (Doubles::broadcast (0.0) - Doubles::broadcast (gain) * x.lowerAsDoubles());
+
+    return x;
+}
+
+float roundedSteps (float x)
+{
+    for (const double gain : { 0.3, 0.1, 0.7 })
+        x = (float) (0.0 - gain * (double) x);
+
+    return x;
+}
+
+template <typename Floats>
+void expectEveryRoundingBetweenStepsKept()
+{
+    const auto values = specialAndRandomValues();
+
+    for (size_t i = 0; i + 2 <= values.size(); i += 2)
+    {
+        const auto result = roundedSteps (Floats::make (values[i], values[i + 1], 0.0f, 0.0f));
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const float input = values[i + (size_t) lane];
+            ASSERT_EQ (bitsOf (result.lane (lane)), bitsOf (roundedSteps (input))) << input << " in lane " << lane;
+        }
+    }
+}
+} // namespace
+
+TEST (Lanes, EveryRoundingBetweenStepsIsKept)
+{
+    expectEveryRoundingBetweenStepsKept<lanes::portable::Floats>();
+#if defined(__SSE2__)
+    expectEveryRoundingBetweenStepsKept<lanes::sse::Floats>();
+#endif
+}
+
 TEST (Lanes, PairsTruncationAndHalvesKeepTheirLanes)
 {
     const float a[] { 1.5f, -2.25f };
