@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/rooms/LFO.h"
 #include "engine/rooms/ReverbProcessorBase.h"
 
@@ -8,11 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 // The per-sample loops inline the room's whole chain, which is too large for the
 // compiler's own limits but runs once per sample and channel.
@@ -21,6 +20,108 @@
 #else
  #define QUORVANE_ROOM_INLINE_ALL
 #endif
+
+// How a pass over a room's lines holds the values of its channels: one channel in a
+// plain float (widened to double for sums and products), or two channels side by side
+// in lanes 0 and 1 of four-lane floats (widened to two-lane doubles; lanes 2 and 3 are
+// carried along unused). The sections are written once on the operations below, and
+// every lane operation gives the bits of its one-value twin, so each channel sounds the
+// same whichever way it runs.
+namespace roomPasses
+{
+// Calls f (c) for every channel c, each index a constant the compiler sees, so that the
+// per-channel state of a pass stays in registers.
+template <typename F, int... C>
+inline void forEachIndex (F& f, std::integer_sequence<int, C...>) noexcept
+{
+    (f (std::integral_constant<int, C> {}), ...);
+}
+
+template <int Channels, typename F>
+inline void forEachChannel (F&& f) noexcept
+{
+    forEachIndex (f, std::make_integer_sequence<int, Channels> {});
+}
+
+struct OneChannel
+{
+    static constexpr int channels = 1;
+
+    using Value = float;
+    using Wide = double;
+    using Mask = bool;
+    using Whole = int;
+
+    // The two slots at and after each channel's read position.
+    struct Neighbours
+    {
+        Value atRead, next;
+    };
+
+    static Value gather (const float* perChannel) noexcept { return perChannel[0]; }
+    static Wide gatherWide (const double* perChannel) noexcept { return perChannel[0]; }
+    static Value broadcast (float x) noexcept { return x; }
+    static Wide wide (double x) noexcept { return x; }
+    static Wide widen (Value x) noexcept { return (double) x; }
+    static Value narrow (Wide x) noexcept { return (float) x; }
+    static Mask everyLane() noexcept { return true; }
+
+    template <typename T>
+    static T lane (T x, int) noexcept { return x; }
+
+    // As the lanes take them: the second operand on ties and NaN.
+    static Value minimum (Value a, Value b) noexcept { return std::min (b, a); }
+    static Value maximum (Value a, Value b) noexcept { return std::max (b, a); }
+    static Mask atLeast (Value a, Value b) noexcept { return a >= b; }
+    static Value choose (Mask m, Value ifSet, Value otherwise) noexcept { return m ? ifSet : otherwise; }
+    static Whole truncated (Value x) noexcept { return (int) x; }
+    static Value fromWhole (Whole x) noexcept { return (float) x; }
+
+    static Neighbours neighbours (const float* const* atRead) noexcept { return { atRead[0][0], atRead[0][1] }; }
+};
+
+template <typename Floats>
+struct ChannelPair
+{
+    static constexpr int channels = 2;
+
+    using Value = Floats;
+    using Wide = decltype (Floats {}.lowerAsDoubles());
+    using Mask = decltype (Floats {} >= Floats {});
+    using Whole = decltype (Floats {}.truncated());
+
+    struct Neighbours
+    {
+        Value atRead, next;
+    };
+
+    static Value gather (const float* perChannel) noexcept { return Floats::make (perChannel[0], perChannel[1], 0.0f, 0.0f); }
+    static Wide gatherWide (const double* perChannel) noexcept { return Wide::make (perChannel[0], perChannel[1]); }
+    static Value broadcast (float x) noexcept { return Floats::broadcast (x); }
+    static Wide wide (double x) noexcept { return Wide::broadcast (x); }
+    static Wide widen (Value x) noexcept { return x.lowerAsDoubles(); }
+    static Value narrow (Wide x) noexcept { return Floats::fromDoubles (x); }
+    static Mask everyLane() noexcept { return broadcast (0.0f) >= broadcast (0.0f); }
+
+    template <typename Lanes>
+    static auto lane (Lanes x, int i) noexcept { return x.lane (i); }
+
+    static Value minimum (Value a, Value b) noexcept { return min (a, b); }
+    static Value maximum (Value a, Value b) noexcept { return max (a, b); }
+    static Mask atLeast (Value a, Value b) noexcept { return a >= b; }
+    static Value choose (Mask m, Value ifSet, Value otherwise) noexcept { return select (m, ifSet, otherwise); }
+    static Whole truncated (Value x) noexcept { return x.truncated(); }
+    static Value fromWhole (Whole x) noexcept { return Floats::fromInts (x); }
+
+    // Each channel's two neighbouring slots come in one load; the lanes are then
+    // regrouped into both channels' slots at the read position and the ones after.
+    static Neighbours neighbours (const float* const* atRead) noexcept
+    {
+        const auto pairs = Floats::interleavePairs (atRead[0], atRead[1]);
+        return { pairs, pairs.upperHalf() };
+    }
+};
+} // namespace roomPasses
 
 // What every room shares: its lines, the feedback low-pass, one oscillator per channel,
 // the parameter handling and the per-block frame. A room supplies its line times and
@@ -36,13 +137,23 @@
 // channel serves every line. Each line keeps a second copy of its slots right after the
 // first, so a read from the position onward never wraps. Each channel keeps its own delay
 // per line, which lets two channels run side by side, sample by sample, in the two lanes
-// of one register: every lane computes exactly what the scalar code computes.
+// of one register: every lane computes exactly what the one-channel pass computes.
 template <std::size_t NumLines>
 class DelayNetworkRoom : public ReverbProcessorBase
 {
 public:
     static constexpr std::size_t numLines = NumLines;
     static constexpr int maxChannels = 2;
+
+    // How a stereo block whose channels have samples of their own is run. Every choice
+    // gives the same bits; the ones other than the first let tests hold the passes to
+    // each other. Channels that share samples always run one after the other.
+    enum class StereoPasses
+    {
+        sideBySide,
+        sideBySideOnPortableLanes,
+        oneAfterTheOther
+    };
 
     // A line as tests and tools see it: the delay it played last for the last channel
     // of the last block, and its capacity.
@@ -110,6 +221,8 @@ public:
         parameters.size = newParameters.size * 1.5f + 0.25f;
     }
 
+    void setStereoPasses (StereoPasses newPasses) noexcept { stereoPasses = newPasses; }
+
     // Read access for tests and tools.
     const DelayLine& getDelayLine (std::size_t index) const { return delayLines[index]; }
     int getCapacity() const { return lineLength - 2; }
@@ -129,291 +242,152 @@ protected:
             line.capacity = lineLength - 2;
     }
 
-    // One channel's pass over a block: its lines, their delays, its position and its
-    // output accumulator. The chain runs its sections on it.
-    class ChannelPass
+    // A pass over a block for one channel or two side by side (see roomPasses): the
+    // channels' lines, their delays, positions and output accumulators. The chain runs
+    // its sections on it.
+    template <typename Kind>
+    class Pass
     {
     public:
+        using Value = typename Kind::Value;
+        using Wide = typename Kind::Wide;
+        static constexpr int channels = Kind::channels;
+
         // The oscillator values of the current sample.
-        LfoOutput oscillator;
-
-        // d = pop; y = d - g x; push (x + g y); gives y.
-        float allPass (std::size_t line, double gain, float x) noexcept
+        struct Oscillator
         {
-            const float popped = pop (line);
-            const double difference = (double) popped - gain * (double) x;
-            push (line, (float) (gain * difference) + x);
-            return (float) difference;
-        }
+            Wide normal, quadrature;
+        };
 
-        float delay (std::size_t line, float x) noexcept
-        {
-            push (line, x);
-            return pop (line);
-        }
+        Oscillator oscillator;
+
+        // A constant of the chain, as a value of every channel.
+        static Value broadcast (float x) noexcept { return Kind::broadcast (x); }
 
         // The outer line of a nested all-pass: open it, run the inner sections on
         // `inner`, then close it with their result. Its output is `output`.
         struct NestedEntry
         {
-            float output;
-            float inner;
+            Value output;
+            Value inner;
         };
 
-        NestedEntry openNested (std::size_t line, double gain, float x) noexcept
+        // d = pop; y = d - g x; the inner sections get g y, formed from the unrounded y.
+        NestedEntry openNested (std::size_t line, double gain, Value x) noexcept
         {
-            const float popped = pop (line);
-            const double difference = (double) popped - gain * (double) x;
-            return { (float) difference, (float) (gain * difference) };
+            const Wide g = Kind::wide (gain);
+            const Wide difference = Kind::widen (pop (line)) - g * Kind::widen (x);
+            return { Kind::narrow (difference), Kind::narrow (g * difference) };
         }
 
-        void closeNested (std::size_t line, float innerResult) noexcept { push (line, innerResult); }
+        void closeNested (std::size_t line, Value innerResult) noexcept { push (line, innerResult); }
+
+        // A nested all-pass with nothing inside: d = pop; y = d - g x; push (x + g y).
+        Value allPass (std::size_t line, double gain, Value x) noexcept
+        {
+            const auto entry = openNested (line, gain, x);
+            closeNested (line, entry.inner + x);
+            return entry.output;
+        }
+
+        Value delay (std::size_t line, Value x) noexcept
+        {
+            push (line, x);
+            return pop (line);
+        }
 
         // Moves a line around its base delay by up to 24 x modDepth samples at any rate.
-        // A negative (or NaN) result leaves the line where it was.
-        void modulate (std::size_t line, double oscillatorValue) noexcept
+        // A channel whose result is negative (or NaN) keeps its line where it was.
+        void modulate (std::size_t line, Wide oscillatorValue) noexcept
         {
-            const auto moved = (float) ((double) baseDelays[line] + (oscillatorValue * 24.0) * modDepth);
-
-            if (moved >= 0.0f)
-                setDelay (line, moved);
+            const Wide swing = (oscillatorValue * Kind::wide (24.0)) * modDepth;
+            const Value moved = Kind::narrow (lines[line].baseDelay + swing);
+            setDelay (line, moved, Kind::atLeast (moved, Kind::broadcast (0.0f)));
         }
 
         // Each tap rounds once, after the weighted value is added in double.
-        void firstTap (double weight, float value) noexcept { output = (float) (weight * (double) value); }
-        void addTap (double weight, float value) noexcept { output = (float) ((double) output + weight * (double) value); }
-
-    private:
-        friend class DelayNetworkRoom;
-
-        float pop (std::size_t line) noexcept
+        void firstTap (double weight, Value value) noexcept
         {
-            const float* data = reads[line] + position;
-            const float value1 = data[0];
-            const float value2 = data[1];
-            return value1 + fraction[line] * (value2 - value1);
+            output = Kind::narrow (Kind::wide (weight) * Kind::widen (value));
         }
 
-        void push (std::size_t line, float value) noexcept
+        void addTap (double weight, Value value) noexcept
         {
-            lines[line][position] = value;
-            lines[line][position + length] = value;
-        }
-
-        void advance() noexcept { position = position == 0 ? length - 1 : position - 1; }
-
-        // Holds a delay within [0, capacity]; a NaN plays at 0, so no read position can
-        // leave the buffer. A held delay is never negative, so truncation is its floor.
-        void setDelay (std::size_t line, float delayInSamples) noexcept
-        {
-            const float held = delayInSamples > 0.0f ? std::min (delayInSamples, capacity) : 0.0f;
-            const int whole = (int) held;
-            delays[line] = held;
-            fraction[line] = held - (float) whole;
-            reads[line] = lines[line] + whole;
-        }
-
-        std::array<float*, NumLines> lines {};
-        std::array<const float*, NumLines> reads {};
-        std::array<float, NumLines> fraction {};
-        std::array<float, NumLines> delays {};
-        std::array<float, NumLines> baseDelays {};
-        int position = 0;
-        int length = 4;
-        float capacity = 2.0f;
-        double modDepth = 0.0;
-        float output = 0.0f;
-    };
-
-#if defined(__SSE2__)
-    // Two channels' float values in lanes 0 and 1 of one register; lanes 2 and 3 are
-    // not used. Sums and products are lane by lane, as the scalar code forms them.
-    struct FloatPair
-    {
-        __m128 v;
-
-        friend FloatPair operator+ (FloatPair a, FloatPair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend FloatPair operator* (float a, FloatPair b) noexcept { return { _mm_mul_ps (_mm_set1_ps (a), b.v) }; }
-    };
-
-    // The oscillator values of one sample for both channels.
-    struct OscillatorPair
-    {
-        __m128d normal, quadrature;
-    };
-
-    // Both channels' passes over a block side by side, channel 0 in lane 0 and channel 1
-    // in lane 1: the sections of ChannelPass, with the same operations in the same order
-    // on each lane.
-    class PairPass
-    {
-    public:
-        OscillatorPair oscillator;
-
-        PairPass (const ChannelPass& first, const ChannelPass& second) noexcept
-        {
-            for (std::size_t line = 0; line < NumLines; ++line)
-            {
-                auto& state = lines[line];
-                state.fraction = _mm_setr_ps (first.fraction[line], second.fraction[line], 0.0f, 0.0f);
-                state.delays = _mm_setr_ps (first.delays[line], second.delays[line], 0.0f, 0.0f);
-                state.reads[0] = first.reads[line];
-                state.reads[1] = second.reads[line];
-                state.data[0] = first.lines[line];
-                state.data[1] = second.lines[line];
-                baseDelays[line] = _mm_setr_pd ((double) first.baseDelays[line], (double) second.baseDelays[line]);
-            }
-
-            positions[0] = first.position;
-            positions[1] = second.position;
-            length = first.length;
-            capacity = _mm_set1_ps (first.capacity);
-            modDepth = _mm_set1_pd (first.modDepth);
-            output = _mm_setr_ps (first.output, second.output, 0.0f, 0.0f);
-        }
-
-        void finish (ChannelPass& first, ChannelPass& second) const noexcept
-        {
-            alignas (16) float lanes[4];
-
-            for (std::size_t line = 0; line < NumLines; ++line)
-            {
-                _mm_store_ps (lanes, lines[line].delays);
-                first.delays[line] = lanes[0];
-                second.delays[line] = lanes[1];
-            }
-
-            _mm_store_ps (lanes, output);
-            first.output = lanes[0];
-            second.output = lanes[1];
-            first.position = positions[0];
-            second.position = positions[1];
-        }
-
-        FloatPair allPass (std::size_t line, double gain, FloatPair x) noexcept
-        {
-            const __m128d g = _mm_set1_pd (gain);
-            const __m128d difference = _mm_sub_pd (_mm_cvtps_pd (pop (line)), _mm_mul_pd (g, _mm_cvtps_pd (x.v)));
-            push (line, _mm_add_ps (_mm_cvtpd_ps (_mm_mul_pd (g, difference)), x.v));
-            return { _mm_cvtpd_ps (difference) };
-        }
-
-        FloatPair delay (std::size_t line, FloatPair x) noexcept
-        {
-            push (line, x.v);
-            return { pop (line) };
-        }
-
-        struct NestedEntry
-        {
-            FloatPair output;
-            FloatPair inner;
-        };
-
-        NestedEntry openNested (std::size_t line, double gain, FloatPair x) noexcept
-        {
-            const __m128d g = _mm_set1_pd (gain);
-            const __m128d difference = _mm_sub_pd (_mm_cvtps_pd (pop (line)), _mm_mul_pd (g, _mm_cvtps_pd (x.v)));
-            return { { _mm_cvtpd_ps (difference) }, { _mm_cvtpd_ps (_mm_mul_pd (g, difference)) } };
-        }
-
-        void closeNested (std::size_t line, FloatPair innerResult) noexcept { push (line, innerResult.v); }
-
-        void modulate (std::size_t line, __m128d oscillatorValue) noexcept
-        {
-            const __m128d swing = _mm_mul_pd (_mm_mul_pd (oscillatorValue, _mm_set1_pd (24.0)), modDepth);
-            const __m128 moved = _mm_cvtpd_ps (_mm_add_pd (baseDelays[line], swing));
-
-            // A lane whose result is negative or NaN keeps its delay. Where it is applied,
-            // max and min hold it within [0, capacity] as the scalar code does, -0 giving 0.
-            const __m128 zero = _mm_setzero_ps();
-            const __m128 apply = _mm_cmpge_ps (moved, zero);
-            const __m128 held = _mm_min_ps (_mm_max_ps (moved, zero), capacity);
-            const __m128i whole = _mm_cvttps_epi32 (held);
-            const __m128 fraction = _mm_sub_ps (held, _mm_cvtepi32_ps (whole));
-
-            auto& state = lines[line];
-            state.delays = select (apply, held, state.delays);
-            state.fraction = select (apply, fraction, state.fraction);
-
-            const int applied = _mm_movemask_ps (apply);
-
-            if ((applied & 1) != 0)
-                state.reads[0] = state.data[0] + _mm_cvtsi128_si32 (whole);
-
-            if ((applied & 2) != 0)
-                state.reads[1] = state.data[1] + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-        }
-
-        void firstTap (double weight, FloatPair value) noexcept
-        {
-            output = _mm_cvtpd_ps (_mm_mul_pd (_mm_set1_pd (weight), _mm_cvtps_pd (value.v)));
-        }
-
-        void addTap (double weight, FloatPair value) noexcept
-        {
-            const __m128d product = _mm_mul_pd (_mm_set1_pd (weight), _mm_cvtps_pd (value.v));
-            output = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (output), product));
+            output = Kind::narrow (Kind::widen (output) + Kind::wide (weight) * Kind::widen (value));
         }
 
     private:
         friend class DelayNetworkRoom;
 
-        static __m128 select (__m128 mask, __m128 ifSet, __m128 otherwise) noexcept
-        {
-            return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
-        }
-
-        // Each channel's two neighbouring slots come in one load; the lanes are then
-        // regrouped into the older values of both channels and the newer ones.
-        __m128 pop (std::size_t line) const noexcept
+        Value pop (std::size_t line) const noexcept
         {
             const auto& state = lines[line];
-            const auto first = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (state.reads[0] + positions[0])));
-            const auto second = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (state.reads[1] + positions[1])));
-            const __m128 values1 = _mm_unpacklo_ps (first, second);
-            const __m128 values2 = _mm_movehl_ps (values1, values1);
-            return _mm_add_ps (values1, _mm_mul_ps (state.fraction, _mm_sub_ps (values2, values1)));
+            const float* atRead[channels];
+            roomPasses::forEachChannel<channels> ([&] (auto c) { atRead[c] = state.reads[c] + positions[c]; });
+
+            const auto slots = Kind::neighbours (atRead);
+            return slots.atRead + state.fraction * (slots.next - slots.atRead);
         }
 
-        void push (std::size_t line, __m128 value) noexcept
+        void push (std::size_t line, Value value) noexcept
         {
             const auto& state = lines[line];
-            const __m128 second = _mm_shuffle_ps (value, value, _MM_SHUFFLE (1, 1, 1, 1));
-            _mm_store_ss (state.data[0] + positions[0], value);
-            _mm_store_ss (state.data[0] + positions[0] + length, value);
-            _mm_store_ss (state.data[1] + positions[1], second);
-            _mm_store_ss (state.data[1] + positions[1] + length, second);
+
+            roomPasses::forEachChannel<channels> ([&] (auto c)
+            {
+                const float sample = Kind::lane (value, c);
+                state.data[c][positions[c]] = sample;
+                state.data[c][positions[c] + length] = sample;
+            });
         }
 
         void advance() noexcept
         {
-            for (auto& position : positions)
-                position = position == 0 ? length - 1 : position - 1;
+            roomPasses::forEachChannel<channels> ([&] (auto c)
+            {
+                positions[c] = positions[c] == 0 ? length - 1 : positions[c] - 1;
+            });
+        }
+
+        // Holds a delay within [0, capacity]; a NaN plays at 0, so no read position can
+        // leave the buffer. Only the channels in `apply` take it. A held delay is never
+        // negative, so truncation is its floor.
+        void setDelay (std::size_t line, Value delayInSamples, typename Kind::Mask apply) noexcept
+        {
+            auto& state = lines[line];
+            const Value held = Kind::minimum (Kind::maximum (delayInSamples, Kind::broadcast (0.0f)), capacity);
+            const auto whole = Kind::truncated (held);
+            state.delay = Kind::choose (apply, held, state.delay);
+            state.fraction = Kind::choose (apply, held - Kind::fromWhole (whole), state.fraction);
+
+            roomPasses::forEachChannel<channels> ([&] (auto c)
+            {
+                if (Kind::lane (apply, c))
+                    state.reads[c] = state.data[c] + Kind::lane (whole, c);
+            });
         }
 
         struct Line
         {
-            __m128 fraction;
-            __m128 delays;
-            const float* reads[2];
-            float* data[2];
+            Value fraction;
+            Value delay;
+            Wide baseDelay;
+            const float* reads[channels];
+            float* data[channels];
         };
 
-        std::array<Line, NumLines> lines;
-        __m128d baseDelays[NumLines];
-        __m128d modDepth;
-        __m128 capacity;
-        __m128 output;
-        int positions[2];
-        int length;
+        std::array<Line, NumLines> lines {};
+        std::array<int, channels> positions {};
+        int length = 4;
+        Value capacity {};
+        Wide modDepth {};
+        Value output {};
     };
-#endif
 
     // Runs the frame over the block; chain (pass, x, inputSample) runs the room's
     // sections for one sample on x = input + fed-back value, sets the pass's output
-    // through the taps and returns the value to feed back. The pass is a ChannelPass
-    // with float values, or a PairPass with FloatPair values for two channels at once.
+    // through the taps and returns the value to feed back. It runs on a Pass of one
+    // channel with float values, or of two channels with four-lane float values.
     template <typename Chain>
     void runFrame (juce::AudioBuffer<float>& buffer, Chain&& chain)
     {
@@ -431,51 +405,30 @@ protected:
         if (servedChannels == 0)
             return;
 
-        const float samplesPerMs = (float) (sampleRate / 1000);
-        const Feedback feedback { parameters.feedback, updateFeedbackCutoff() };
-
-        std::array<ChannelPass, maxChannels> passes;
+        const Block block { buffer.getArrayOfWritePointers(), numSamples, (float) (sampleRate / 1000),
+                            { parameters.feedback, updateFeedbackCutoff() } };
 
         for (int channel = 0; channel < servedChannels; ++channel)
         {
-            const auto c = (std::size_t) channel;
-            auto& oscillator = lfos[c];
-
+            auto& oscillator = lfos[(std::size_t) channel];
             lfoParameters = oscillator.getParameters();
             lfoParameters.frequencyHz = (double) parameters.modRateHz;
             oscillator.setParameters (lfoParameters);
-
-            beginPass (passes[c], channel, samplesPerMs);
         }
 
-        float* const left = buffer.getWritePointer (0);
-
-        if (servedChannels == 2)
+        if (servedChannels == 2 && stereoPasses != StereoPasses::oneAfterTheOther && ! channelsShareSamples (block))
         {
-            float* const right = buffer.getWritePointer (1);
-
-            if (! runAsPair (left, right, numSamples, passes, feedback, chain))
-            {
-                // One channel after the other, as channels that share samples need.
-                runSingle (0, left, numSamples, passes[0], feedback, chain);
-                runSingle (1, right, numSamples, passes[1], feedback, chain);
-            }
+            if (stereoPasses == StereoPasses::sideBySideOnPortableLanes)
+                runSideBySide<lanes::portable::Floats> (block, chain);
+            else
+                runSideBySide<lanes::native::Floats> (block, chain);
         }
         else
         {
-            runSingle (0, left, numSamples, passes[0], feedback, chain);
-        }
-
-        const auto& last = passes[(std::size_t) servedChannels - 1];
-
-        for (std::size_t line = 0; line < NumLines; ++line)
-            delayLines[line].delay = last.delays[line];
-
-        for (int channel = 0; channel < servedChannels; ++channel)
-        {
-            const auto c = (std::size_t) channel;
-            outputSamples[c] = passes[c].output;
-            positions[c] = passes[c].position;
+            // One channel after the other: a mono block, channels that share samples (the
+            // second must take what the first left in them), or as asked.
+            for (int channel = 0; channel < servedChannels; ++channel)
+                run<roomPasses::OneChannel, false> (channel, block, chain);
         }
     }
 
@@ -505,41 +458,110 @@ private:
         bool lowPass;
     };
 
+    // What every pass over one block shares.
+    struct Block
+    {
+        float* const* samples;
+        int numSamples;
+        float samplesPerMs;
+        Feedback feedback;
+    };
+
     // The oscillators do not depend on the sound, so a stretch of their values is
     // computed ahead of the samples that use them: their latency then stays off the path
     // from each sample's modulated delays to its reads.
     static constexpr int oscillatorStretch = 32;
 
-    template <typename Chain>
-    QUORVANE_ROOM_INLINE_ALL void runSingle (int channel, float* samples, int numSamples, ChannelPass& pass, const Feedback& feedback, Chain& chain)
+    static bool channelsShareSamples (const Block& block) noexcept
     {
-        const auto c = (std::size_t) channel;
-        auto& oscillator = lfos[c];
-        const float coefficient = feedbackFilter.coefficient;
-        float fedBack = feedbackSamples[c];
-        float state = feedbackFilter.states[c];
+        const auto start0 = reinterpret_cast<std::uintptr_t> (block.samples[0]);
+        const auto start1 = reinterpret_cast<std::uintptr_t> (block.samples[1]);
+        const auto bytes = (std::uintptr_t) block.numSamples * sizeof (float);
+        return start0 < start1 + bytes && start1 < start0 + bytes;
+    }
 
-        LfoOutput oscillatorValues[oscillatorStretch];
+    template <typename Floats, typename Chain>
+    void runSideBySide (const Block& block, Chain& chain)
+    {
+        // Oscillators that have stepped together since their last reset hold the same
+        // state bit for bit and would compute the same values: one computes for both.
+        if (lfos[1].isInStepWith (lfos[0]))
+        {
+            run<roomPasses::ChannelPair<Floats>, true> (0, block, chain);
+            lfos[1] = lfos[0];
+        }
+        else
+        {
+            run<roomPasses::ChannelPair<Floats>, false> (0, block, chain);
+        }
+    }
+
+    // Runs channel `first` alone, or with the next one side by side, over the block.
+    template <typename Kind, bool SharedOscillator, typename Chain>
+    QUORVANE_ROOM_INLINE_ALL void run (int first, const Block& block, Chain& chain)
+    {
+        using Value = typename Kind::Value;
+        constexpr int channels = Kind::channels;
+        const auto c0 = (std::size_t) first;
+
+        Pass<Kind> pass;
+        beginPass (pass, first, block.samplesPerMs);
+
+        float* samples[channels];
+        roomPasses::forEachChannel<channels> ([&] (auto c) { samples[c] = block.samples[first + c]; });
+
+        const int numSamples = block.numSamples;
+        const bool lowPass = block.feedback.lowPass;
+
+        const Value gain = Kind::broadcast (block.feedback.gain);
+        const Value coefficient = Kind::broadcast (feedbackFilter.coefficient);
+        Value fedBack = Kind::gather (feedbackSamples.data() + c0);
+        Value state = Kind::gather (feedbackFilter.states.data() + c0);
+
+        typename Pass<Kind>::Oscillator oscillatorValues[oscillatorStretch];
 
         for (int start = 0; start < numSamples; start += oscillatorStretch)
         {
             const int length = std::min (oscillatorStretch, numSamples - start);
 
             for (int i = 0; i < length; ++i)
-                oscillatorValues[i] = oscillator.renderOutput();
+            {
+                double normal[channels], quadrature[channels];
+
+                roomPasses::forEachChannel<channels> ([&] (auto c)
+                {
+                    if (SharedOscillator && c > 0)
+                    {
+                        normal[c] = normal[0];
+                        quadrature[c] = quadrature[0];
+                    }
+                    else
+                    {
+                        const LfoOutput values = lfos[c0 + (std::size_t) c].renderOutput();
+                        normal[c] = values.normal;
+                        quadrature[c] = values.quadrature;
+                    }
+                });
+
+                oscillatorValues[i] = { Kind::gatherWide (normal), Kind::gatherWide (quadrature) };
+            }
 
             for (int i = 0; i < length; ++i)
             {
                 const int n = start + i;
                 pass.oscillator = oscillatorValues[i];
 
-                const float input = samples[n];
-                const float returned = feedback.gain * chain (pass, input + fedBack, input);
+                float inputs[channels];
 
-                if (feedback.lowPass)
+                roomPasses::forEachChannel<channels> ([&] (auto c) { inputs[c] = samples[c][n]; });
+
+                const Value input = Kind::gather (inputs);
+                const Value returned = gain * chain (pass, input + fedBack, input);
+
+                if (lowPass)
                 {
-                    const float v = coefficient * (returned - state);
-                    const float y = v + state;
+                    const Value v = coefficient * (returned - state);
+                    const Value y = v + state;
                     state = y + v;
                     fedBack = y;
                 }
@@ -548,110 +570,20 @@ private:
                     fedBack = returned;
                 }
 
-                samples[n] = pass.output;
+                roomPasses::forEachChannel<channels> ([&] (auto c) { samples[c][n] = Kind::lane (pass.output, c); });
+
                 pass.advance();
             }
         }
 
-        feedbackSamples[c] = fedBack;
-        feedbackFilter.states[c] = state;
-    }
-
-    // Runs both channels side by side and says so; channels whose samples overlap (or a
-    // processor without the two-lane registers) are left to the caller, one by one.
-    template <typename Chain>
-    bool runAsPair (float* left, float* right, int numSamples,
-                    std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
-    {
-#if defined(__SSE2__)
-        const auto start0 = reinterpret_cast<std::uintptr_t> (left);
-        const auto start1 = reinterpret_cast<std::uintptr_t> (right);
-        const auto bytes = (std::uintptr_t) numSamples * sizeof (float);
-
-        if (start0 < start1 + bytes && start1 < start0 + bytes)
-            return false;
-
-        // Oscillators that have stepped together since their last reset hold the same
-        // state bit for bit and would compute the same values: one computes for both.
-        if (lfos[1].isInStepWith (lfos[0]))
+        roomPasses::forEachChannel<channels> ([&] (auto c)
         {
-            runPair<true> (left, right, numSamples, passes, feedback, chain);
-            lfos[1] = lfos[0];
-        }
-        else
-        {
-            runPair<false> (left, right, numSamples, passes, feedback, chain);
-        }
+            feedbackSamples[c0 + (std::size_t) c] = Kind::lane (fedBack, c);
+            feedbackFilter.states[c0 + (std::size_t) c] = Kind::lane (state, c);
+        });
 
-        return true;
-#else
-        juce::ignoreUnused (left, right, numSamples, passes, feedback, chain);
-        return false;
-#endif
+        finishPass (pass, first);
     }
-
-#if defined(__SSE2__)
-    template <bool SharedOscillator, typename Chain>
-    QUORVANE_ROOM_INLINE_ALL void runPair (float* left, float* right, int numSamples,
-                  std::array<ChannelPass, maxChannels>& passes, const Feedback& feedback, Chain& chain)
-    {
-        PairPass pass (passes[0], passes[1]);
-        const __m128 gain = _mm_set1_ps (feedback.gain);
-        const __m128 coefficient = _mm_set1_ps (feedbackFilter.coefficient);
-        __m128 fedBack = _mm_setr_ps (feedbackSamples[0], feedbackSamples[1], 0.0f, 0.0f);
-        __m128 state = _mm_setr_ps (feedbackFilter.states[0], feedbackFilter.states[1], 0.0f, 0.0f);
-
-        OscillatorPair oscillatorValues[oscillatorStretch];
-
-        for (int start = 0; start < numSamples; start += oscillatorStretch)
-        {
-            const int length = std::min (oscillatorStretch, numSamples - start);
-
-            for (int i = 0; i < length; ++i)
-            {
-                const LfoOutput first = lfos[0].renderOutput();
-                const LfoOutput second = SharedOscillator ? first : lfos[1].renderOutput();
-                oscillatorValues[i].normal = _mm_setr_pd (first.normal, second.normal);
-                oscillatorValues[i].quadrature = _mm_setr_pd (first.quadrature, second.quadrature);
-            }
-
-            for (int i = 0; i < length; ++i)
-            {
-                const int n = start + i;
-                pass.oscillator = oscillatorValues[i];
-
-                const __m128 input = _mm_unpacklo_ps (_mm_load_ss (left + n), _mm_load_ss (right + n));
-                const FloatPair fed = chain (pass, FloatPair { _mm_add_ps (input, fedBack) }, FloatPair { input });
-                const __m128 returned = _mm_mul_ps (gain, fed.v);
-
-                if (feedback.lowPass)
-                {
-                    const __m128 v = _mm_mul_ps (coefficient, _mm_sub_ps (returned, state));
-                    const __m128 y = _mm_add_ps (v, state);
-                    state = _mm_add_ps (y, v);
-                    fedBack = y;
-                }
-                else
-                {
-                    fedBack = returned;
-                }
-
-                _mm_store_ss (left + n, pass.output);
-                _mm_store_ss (right + n, _mm_shuffle_ps (pass.output, pass.output, _MM_SHUFFLE (1, 1, 1, 1)));
-                pass.advance();
-            }
-        }
-
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, fedBack);
-        feedbackSamples[0] = lanes[0];
-        feedbackSamples[1] = lanes[1];
-        _mm_store_ps (lanes, state);
-        feedbackFilter.states[0] = lanes[0];
-        feedbackFilter.states[1] = lanes[1];
-        pass.finish (passes[0], passes[1]);
-    }
-#endif
 
     int countServedChannels (int bufferChannels) const noexcept
     {
@@ -692,34 +624,64 @@ private:
         return true;
     }
 
-    void beginPass (ChannelPass& pass, int channel, float samplesPerMs)
+    float baseDelay (std::size_t line, std::size_t channel, float samplesPerMs) const noexcept
     {
-        const auto c = (std::size_t) channel;
-        float* first = lineStorage.data() + c * NumLines * (std::size_t) lineStride();
+        const double ms = lineTimesMs[line];
+        const float offset = channelOffsets[channel];
 
-        pass.position = positions[c];
+        if (ms == std::floor (ms))
+            return samplesPerMs * (float) ms * parameters.size + offset;
+
+        return (float) ((double) parameters.size * ((double) samplesPerMs * ms) + (double) offset);
+    }
+
+    template <typename Kind>
+    void beginPass (Pass<Kind>& pass, int first, float samplesPerMs)
+    {
+        constexpr int channels = Kind::channels;
+        const auto c0 = (std::size_t) first;
+
+        roomPasses::forEachChannel<channels> ([&] (auto c) { pass.positions[c] = positions[c0 + (std::size_t) c]; });
+
         pass.length = lineLength;
-        pass.capacity = (float) (lineLength - 2);
-        pass.modDepth = (double) parameters.modDepth;
-        pass.output = outputSamples[c];
-
-        const float offset = channelOffsets[c];
+        pass.capacity = Kind::broadcast ((float) (lineLength - 2));
+        pass.modDepth = Kind::wide ((double) parameters.modDepth);
+        pass.output = Kind::gather (outputSamples.data() + c0);
 
         for (std::size_t line = 0; line < NumLines; ++line)
         {
-            pass.lines[line] = first + line * (std::size_t) lineStride();
+            auto& state = pass.lines[line];
+            float bases[channels];
 
-            const double ms = lineTimesMs[line];
-            float base;
+            roomPasses::forEachChannel<channels> ([&] (auto c)
+            {
+                const auto channel = c0 + (std::size_t) c;
+                state.data[c] = lineStorage.data() + (channel * NumLines + line) * (std::size_t) lineStride();
+                bases[c] = baseDelay (line, channel, samplesPerMs);
+            });
 
-            if (ms == std::floor (ms))
-                base = samplesPerMs * (float) ms * parameters.size + offset;
-            else
-                base = (float) ((double) parameters.size * ((double) samplesPerMs * ms) + (double) offset);
-
-            pass.baseDelays[line] = base;
-            pass.setDelay (line, base);
+            const auto base = Kind::gather (bases);
+            state.baseDelay = Kind::widen (base);
+            pass.setDelay (line, base, Kind::everyLane());
         }
+    }
+
+    // Keeps what the next block continues from; the delays of the last channel run are
+    // the ones the lines show.
+    template <typename Kind>
+    void finishPass (const Pass<Kind>& pass, int first)
+    {
+        constexpr int channels = Kind::channels;
+
+        for (std::size_t line = 0; line < NumLines; ++line)
+            delayLines[line].delay = Kind::lane (pass.lines[line].delay, channels - 1);
+
+        roomPasses::forEachChannel<channels> ([&] (auto c)
+        {
+            const auto channel = (std::size_t) (first + c);
+            outputSamples[channel] = Kind::lane (pass.output, c);
+            positions[channel] = pass.positions[c];
+        });
     }
 
     FeedbackLowPass feedbackFilter;
@@ -729,4 +691,5 @@ private:
     int lineLength;
     std::array<double, NumLines> lineTimesMs;
     double filterSampleRate = 44100.0;
+    StereoPasses stereoPasses = StereoPasses::sideBySide;
 };

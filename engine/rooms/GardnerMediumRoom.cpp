@@ -39,7 +39,7 @@ void GardnerMediumRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         pass.addTap (1.0, t5);
         const auto t6 = pass.delay (6, t5);
 
-        const auto x2 = parameters.feedback * t6 + input;
+        const auto x2 = pass.broadcast (parameters.feedback) * t6 + input;
         const auto sectionB = pass.openNested (7, 0.3, x2);
         pass.closeNested (7, pass.allPass (8, 0.6, sectionB.inner));
         pass.addTap (1.0, sectionB.output);
