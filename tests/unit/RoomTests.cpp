@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -74,6 +77,13 @@ std::vector<float> baseDelays (Room& room, int channel)
         delays.push_back (room.getDelayLine (k).getDelay());
 
     return delays;
+}
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
 }
 
 void expectSameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
@@ -256,6 +266,106 @@ TYPED_TEST (RoomAnyTest, ChannelsThatShareSamplesRunOneAfterTheOther)
         auto expected = afterLeft;
         expected.copyFrom (0, start1, separate, 1, 0, length);
         expectSameSamples (shared, 0, expected, 0);
+    }
+}
+
+TYPED_TEST (RoomAnyTest, EveryWayOfRunningAStereoBlockGivesTheSameBits)
+{
+    // Two channels run side by side in the lanes of one register, on the build's lanes
+    // or the portable ones, or one after the other on plain floats. Each channel must
+    // come out the same to the bit, and leave the same state for the next block.
+    using Passes = typename TypeParam::StereoPasses;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+    auto withParameters = [] (auto change)
+    {
+        auto parameters = engineParameters;
+        change (parameters);
+        return parameters;
+    };
+
+    struct Case
+    {
+        const char* what;
+        double rate;
+        RoomParameters parameters;
+        int blockSize;
+        std::vector<int> blockChannels;  // a block of 1 runs the left channel alone
+    };
+
+    // Long enough for every room's right channel to sound.
+    const std::vector<int> stereo (12, 2);
+    auto monoSecond = stereo;
+    monoSecond[1] = 1;
+
+    const Case cases[] {
+        { "the engine's settings", 44100.0, engineParameters, 512, stereo },
+        { "a mono block leaves the oscillators out of step", 48000.0, engineParameters, 512, monoSecond },
+        { "blocks that end inside an oscillator stretch", 96000.0, engineParameters, 37, std::vector<int> (200, 2) },
+        { "the feedback unfiltered above half the rate", 32000.0, engineParameters, 512, stereo },
+        { "a low feedback cutoff", 44100.0, withParameters ([] (auto& p) { p.cutoffHz = 300.0f; }), 512, stereo },
+        { "swings below zero and past the capacity", 44100.0,
+          withParameters ([] (auto& p) { p.modDepth = 2000.0f; p.modRateHz = 40.0f; }), 512, monoSecond },
+        { "a size that is not a number", 44100.0, withParameters ([=] (auto& p) { p.size = nan; }), 512, stereo },
+    };
+
+    const std::pair<Passes, const char*> sideBySide[] {
+        { Passes::sideBySide, "side by side" },
+        { Passes::sideBySideOnPortableLanes, "side by side on portable lanes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int length = c.blockSize * (int) c.blockChannels.size();
+        const auto input = noise (2, length);
+
+        struct Rendered
+        {
+            juce::AudioBuffer<float> output;
+            std::vector<float> state;
+        };
+
+        auto renderWith = [&] (Passes passes)
+        {
+            TypeParam room;
+            prepareRoom (room, c.rate, 2, c.parameters);
+            room.setStereoPasses (passes);
+
+            Rendered rendered { input, {} };
+            juce::MidiBuffer midi;
+
+            for (std::size_t b = 0; b < c.blockChannels.size(); ++b)
+            {
+                juce::AudioBuffer<float> block (rendered.output.getArrayOfWritePointers(), c.blockChannels[b],
+                                                (int) b * c.blockSize, c.blockSize);
+                room.process (block, midi);
+            }
+
+            for (std::size_t k = 0; k < TypeParam::numLines; ++k)
+                rendered.state.push_back (room.getDelayLine (k).getDelay());
+
+            rendered.state.push_back (room.getFedBackValue (0));
+            rendered.state.push_back (room.getFedBackValue (1));
+            return rendered;
+        };
+
+        const auto reference = renderWith (Passes::oneAfterTheOther);
+        EXPECT_NE (firstNonZero (reference.output, 1), -1);
+
+        for (const auto& [passes, name] : sideBySide)
+        {
+            SCOPED_TRACE (name);
+            const auto rendered = renderWith (passes);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < length; ++n)
+                    ASSERT_EQ (bitsOf (rendered.output.getSample (ch, n)), bitsOf (reference.output.getSample (ch, n)))
+                        << "channel " << ch << " sample " << n;
+
+            for (std::size_t i = 0; i < reference.state.size(); ++i)
+                EXPECT_EQ (bitsOf (rendered.state[i]), bitsOf (reference.state[i])) << "state " << i;
+        }
     }
 }
 
