@@ -229,12 +229,9 @@ public:
     float getFedBackValue (std::size_t channel) const { return feedbackSamples[channel]; }
 
 protected:
-    DelayNetworkRoom (int capacity,
-                      const std::array<double, NumLines>& lineTimesInMs,
-                      const RoomParameters& initialParameters,
-                      std::vector<float> offsets)
-        : parameters (initialParameters),
-          channelOffsets (std::move (offsets)),
+    // Every room starts from the same settings until its first setParameters.
+    DelayNetworkRoom (int capacity, const std::array<double, NumLines>& lineTimesInMs)
+        : parameters { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f },
           lineLength (std::max (4, capacity + 2)),
           lineTimesMs (lineTimesInMs)
     {
@@ -438,7 +435,7 @@ protected:
     std::vector<LFO> lfos;
     std::vector<float> feedbackSamples { 0.0f, 0.0f };
     std::vector<float> outputSamples { 0.0f, 0.0f };
-    std::vector<float> channelOffsets;
+    std::vector<float> channelOffsets { 0.0f, 23.0f };  // the right channel's lines run 23 samples longer
     int sampleRate = 44100;
 
 private:

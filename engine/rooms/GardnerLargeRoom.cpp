@@ -11,14 +11,9 @@ constexpr int largeRoomCapacity = 22050;
 } // namespace
 
 GardnerLargeRoom::GardnerLargeRoom()
-    : DelayNetworkRoom (largeRoomCapacity,
-                        largeRoomLineTimesMs,
-                        { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f },
-                        { 0.0f, 23.0f })  // the right channel's lines run 23 samples longer
+    : DelayNetworkRoom (largeRoomCapacity, largeRoomLineTimesMs)
 {
 }
-
-GardnerLargeRoom::~GardnerLargeRoom() = default;
 
 void GardnerLargeRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -8,7 +8,6 @@ class GardnerLargeRoom : public DelayNetworkRoom<11>
 {
 public:
     GardnerLargeRoom();
-    ~GardnerLargeRoom() override;
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 };

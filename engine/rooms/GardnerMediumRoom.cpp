@@ -11,14 +11,9 @@ constexpr int mediumRoomCapacity = 192 * 108 * 7 / 4 + 23 + 24;
 } // namespace
 
 GardnerMediumRoom::GardnerMediumRoom()
-    : DelayNetworkRoom (mediumRoomCapacity,
-                        mediumRoomLineTimesMs,
-                        { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f },
-                        { 0.0f, 23.0f })
+    : DelayNetworkRoom (mediumRoomCapacity, mediumRoomLineTimesMs)
 {
 }
-
-GardnerMediumRoom::~GardnerMediumRoom() = default;
 
 void GardnerMediumRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

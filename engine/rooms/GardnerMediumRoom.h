@@ -8,7 +8,6 @@ class GardnerMediumRoom : public DelayNetworkRoom<10>
 {
 public:
     GardnerMediumRoom();
-    ~GardnerMediumRoom() override;
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 };

@@ -11,14 +11,9 @@ constexpr int smallRoomCapacity = 192 * 36 * 7 / 4 + 23 + 24;
 } // namespace
 
 GardnerSmallRoom::GardnerSmallRoom()
-    : DelayNetworkRoom (smallRoomCapacity,
-                        smallRoomLineTimesMs,
-                        { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f },
-                        { 0.0f, 23.0f })
+    : DelayNetworkRoom (smallRoomCapacity, smallRoomLineTimesMs)
 {
 }
-
-GardnerSmallRoom::~GardnerSmallRoom() = default;
 
 void GardnerSmallRoom::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

@@ -7,7 +7,6 @@ class GardnerSmallRoom : public DelayNetworkRoom<6>
 {
 public:
     GardnerSmallRoom();
-    ~GardnerSmallRoom() override;
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 };
