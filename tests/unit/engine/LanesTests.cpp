@@ -1,8 +1,8 @@
+#include "Bits.h"
 #include "engine/LevelHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -13,12 +13,7 @@
 
 namespace
 {
-juce::uint32 bitsOf (float value)
-{
-    juce::uint32 bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
+using quorvane::testsupport::bitsOf;
 
 std::vector<float> specialAndRandomValues()
 {

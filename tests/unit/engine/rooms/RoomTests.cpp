@@ -1,3 +1,4 @@
+#include "Bits.h"
 #include "engine/rooms/GardnerLargeRoom.h"
 #include "engine/rooms/GardnerMediumRoom.h"
 #include "engine/rooms/GardnerSmallRoom.h"
@@ -6,8 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -15,6 +14,8 @@
 
 namespace
 {
+using quorvane::testsupport::bitsOf;
+
 // The block the engine hands its room.
 constexpr RoomParameters engineParameters { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
 
@@ -77,13 +78,6 @@ std::vector<float> baseDelays (Room& room, int channel)
         delays.push_back (room.getDelayLine (k).getDelay());
 
     return delays;
-}
-
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
 }
 
 void expectSameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
