@@ -57,11 +57,20 @@ public:
         {
             info.setBpm (*bpm);
 
+            // Positions in beats and bars only follow from a usable tempo. The tests hand
+            // the plug-in tempos no host should send (not a number, infinite, absurdly
+            // large) to see it ignore them; those report the tempo alone, since their bar
+            // count would not fit a whole number.
             const auto quarterNotes = seconds * *bpm / 60.0;
             const auto quartersPerBar = 4.0 * numerator / denominator;
-            info.setPpqPosition (quarterNotes);
-            info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / quartersPerBar) * quartersPerBar);
-            info.setBarCount ((juce::int64) std::floor (quarterNotes / quartersPerBar));
+            const auto bars = std::floor (quarterNotes / quartersPerBar);
+
+            if (std::isfinite (bars) && std::abs (bars) < 1.0e15)
+            {
+                info.setPpqPosition (quarterNotes);
+                info.setPpqPositionOfLastBarStart (bars * quartersPerBar);
+                info.setBarCount ((juce::int64) bars);
+            }
         }
 
         return info;
