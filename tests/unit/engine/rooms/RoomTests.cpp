@@ -40,6 +40,15 @@ void render (Room& room, juce::AudioBuffer<float>& buffer, int blockSize = 512)
     }
 }
 
+// A fresh stereo room at 44.1 kHz, with the engine's settings, run over `buffer`.
+template <typename Room>
+void renderInFreshRoom (juce::AudioBuffer<float>& buffer, int blockSize = 512)
+{
+    Room room;
+    prepareRoom (room, 44100.0, 2);
+    render (room, buffer, blockSize);
+}
+
 juce::AudioBuffer<float> impulse (int channels, int length)
 {
     juce::AudioBuffer<float> buffer (channels, length);
@@ -235,17 +244,13 @@ TYPED_TEST (RoomAnyTest, ChannelsThatShareSamplesRunOneAfterTheOther)
         auto shared = source;
         float* channels[] { shared.getWritePointer (0) + start0, shared.getWritePointer (0) + start1 };
         juce::AudioBuffer<float> overlapping (channels, 2, length);
-        TypeParam room;
-        prepareRoom (room, 44100.0, 2);
-        render (room, overlapping, length);
+        renderInFreshRoom<TypeParam> (overlapping, length);
 
         // The same, with separate channels: channel 0's output first, then channel 1's
         // input read from the samples as channel 0 left them.
         juce::AudioBuffer<float> left (1, length);
         left.copyFrom (0, 0, source, 0, start0, length);
-        TypeParam leftRoom;
-        prepareRoom (leftRoom, 44100.0, 2);
-        render (leftRoom, left, length);
+        renderInFreshRoom<TypeParam> (left, length);
 
         auto afterLeft = source;
         afterLeft.copyFrom (0, start0, left, 0, 0, length);
@@ -253,9 +258,7 @@ TYPED_TEST (RoomAnyTest, ChannelsThatShareSamplesRunOneAfterTheOther)
         juce::AudioBuffer<float> separate (2, length);
         separate.copyFrom (0, 0, source, 0, start0, length);
         separate.copyFrom (1, 0, afterLeft, 0, start1, length);
-        TypeParam separateRoom;
-        prepareRoom (separateRoom, 44100.0, 2);
-        render (separateRoom, separate, length);
+        renderInFreshRoom<TypeParam> (separate, length);
 
         auto expected = afterLeft;
         expected.copyFrom (0, start1, separate, 1, 0, length);
@@ -393,10 +396,8 @@ TYPED_TEST (RoomAnyTest, WithoutAUsableSampleRateTheRoomIsSilentUntilPreparedPro
         auto after = input;
         render (room, after);
 
-        TypeParam fresh;
-        prepareRoom (fresh, 44100.0, 2);
         auto reference = input;
-        render (fresh, reference);
+        renderInFreshRoom<TypeParam> (reference);
 
         expectSameSamples (after, 0, reference, 0);
         expectSameSamples (after, 1, reference, 1);
