@@ -11,7 +11,11 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-enum class Settings { defaults, everyStage };
+enum class Settings
+{
+    defaults,
+    everyStage
+};
 
 struct Rig
 {
@@ -39,8 +43,8 @@ struct Rig
 
 void reportRealtime (benchmark::State& state, int blockSize)
 {
-    state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / rate * (double) state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter ((double) blockSize / rate * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void processBlockPlaying (benchmark::State& state, Settings settings)

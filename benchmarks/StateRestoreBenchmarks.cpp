@@ -1,6 +1,6 @@
+#include "SavedStateBlock.h"
 #include "processor/NumberText.h"
 #include "processor/PluginProcessor.h"
-#include "SavedStateBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +49,12 @@ const juce::String longTextOfZeros = "0.5" + juce::String::repeatedString ("0", 
 const juce::String longTextOfExponentDigits = "1e" + juce::String::repeatedString ("9", 200000 - 2);
 } // namespace
 
-BENCHMARK (restoreStateWithLongValueTexts)->Name ("StateRestore/21 values with 100000 trailing zeros")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (leadingNumberOfLongText, zeros, longTextOfZeros)->Name ("LeadingNumber/200000 chars/trailing zeros")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (leadingNumberOfLongText, exponent, longTextOfExponentDigits)->Name ("LeadingNumber/200000 chars/exponent digits")->Unit (benchmark::kMicrosecond);
+BENCHMARK (restoreStateWithLongValueTexts)
+    ->Name ("StateRestore/21 values with 100000 trailing zeros")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (leadingNumberOfLongText, zeros, longTextOfZeros)
+    ->Name ("LeadingNumber/200000 chars/trailing zeros")
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (leadingNumberOfLongText, exponent, longTextOfExponentDigits)
+    ->Name ("LeadingNumber/200000 chars/exponent digits")
+    ->Unit (benchmark::kMicrosecond);

@@ -17,10 +17,10 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
 {
     // Made once per process and shared by every editor that follows. The small and the
     // bottom labels get separate typeface objects from the same data.
-    static const juce::Typeface::Ptr smallLabelTypeface =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
-    static const juce::Typeface::Ptr bottomLabelTypeface =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
+    static const juce::Typeface::Ptr smallLabelTypeface = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
+    static const juce::Typeface::Ptr bottomLabelTypeface = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
     static const juce::Typeface::Ptr bigLabelTypeface =
         juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansBold_ttf, (size_t) BinaryData::DMSansBold_ttfSize);
 
@@ -88,8 +88,9 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
         label.setHasFocusOutline (false);
         // One click opens the editor; leaving it by any means but Escape keeps the text.
         label.setEditable (true, false, false);
-        label.setLookAndFeel (control.group == ControlGroup::smallKnob ? static_cast<juce::LookAndFeel*> (&smallLabelLookAndFeel)
-                                                                       : &bigLabelLookAndFeel);
+        label.setLookAndFeel (control.group == ControlGroup::smallKnob
+                                  ? static_cast<juce::LookAndFeel*> (&smallLabelLookAndFeel)
+                                  : &bigLabelLookAndFeel);
         addAndMakeVisible (label);
 
         label.onEditorShow = [this, &control] { prepareLabelEditor (control); };
@@ -105,14 +106,14 @@ void TWQuorvaneAudioProcessorEditor::initializeControls()
             setUpSyncToggle (rotateSyncButton, rotateSyncAttachment, ParameterIds::rotateSync, rotateFixedSlider,
                              rotateFreeSlider, rotateFixedLabel, rotateFreeLabel);
         else if (&control.parameterId == &ParameterIds::echoFree)
-            setUpSyncToggle (echoSyncButton, echoSyncAttachment, ParameterIds::echoSync, echoFixedSlider, echoFreeSlider,
-                             echoFixedLabel, echoFreeLabel);
+            setUpSyncToggle (echoSyncButton, echoSyncAttachment, ParameterIds::echoSync, echoFixedSlider,
+                             echoFreeSlider, echoFixedLabel, echoFreeLabel);
     }
 }
 
-void TWQuorvaneAudioProcessorEditor::updateSyncVisibility (const juce::String& syncParameterId, juce::Slider& fixedSlider,
-                                                           juce::Slider& freeSlider, juce::Label& fixedLabel,
-                                                           juce::Label& freeLabel)
+void TWQuorvaneAudioProcessorEditor::updateSyncVisibility (const juce::String& syncParameterId,
+                                                           juce::Slider& fixedSlider, juce::Slider& freeSlider,
+                                                           juce::Label& fixedLabel, juce::Label& freeLabel)
 {
     // The parameter decides, not the toggle. It is read from the parameter object rather
     // than the parameter state's raw copy: a parameter tells its listeners in reverse

@@ -36,16 +36,10 @@ void fillLabelEditorBackground (juce::Graphics& g, int width, int height, juce::
 } // namespace
 
 //==============================================================================
-TWQuorvaneAudioProcessorEditor::LargeRotarySliderLookAndFeel::LargeRotarySliderLookAndFeel()
-{
-    setKnobColours (*this);
-}
+TWQuorvaneAudioProcessorEditor::LargeRotarySliderLookAndFeel::LargeRotarySliderLookAndFeel() { setKnobColours (*this); }
 
 //==============================================================================
-TWQuorvaneAudioProcessorEditor::SmallRotarySliderLookAndFeel::SmallRotarySliderLookAndFeel()
-{
-    setKnobColours (*this);
-}
+TWQuorvaneAudioProcessorEditor::SmallRotarySliderLookAndFeel::SmallRotarySliderLookAndFeel() { setKnobColours (*this); }
 
 void TWQuorvaneAudioProcessorEditor::SmallRotarySliderLookAndFeel::drawRotarySlider (
     juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle,
@@ -58,11 +52,12 @@ void TWQuorvaneAudioProcessorEditor::SmallRotarySliderLookAndFeel::drawRotarySli
 
     juce::Path pointer;
     const auto barWidth = 0.1f * radius;
-    pointer.addRoundedRectangle (-barWidth * 0.5f, (float) (-(double) radius - 2.8), barWidth, 0.95f * radius, 0.2f, 0.2f);
+    pointer.addRoundedRectangle (-barWidth * 0.5f, (float) (-(double) radius - 2.8), barWidth, 0.95f * radius, 0.2f,
+                                 0.2f);
 
     // One pixel below the geometric centre, where the ring in the skin sits.
-    pointer.applyTransform (juce::AffineTransform::rotation (angle).translated ((float) x + (float) width * 0.5f,
-                                                                                  (float) y + (float) height * 0.5f + 1.0f));
+    pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (
+        (float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f + 1.0f));
     g.setColour (white);
     g.fillPath (pointer);
 }
@@ -92,9 +87,10 @@ void TWQuorvaneAudioProcessorEditor::HorizontalSliderLookAndFeel::drawLinearSlid
     if (slider.isBar())
     {
         g.setColour (slider.findColour (Slider::trackColourId));
-        g.fillRect (slider.isHorizontal()
-                        ? juce::Rectangle<float> ((float) x, (float) y + 0.5f, sliderPos - (float) x, (float) height - 1.0f)
-                        : juce::Rectangle<float> ((float) x + 0.5f, sliderPos, (float) width - 1.0f, (float) y + ((float) height - sliderPos)));
+        g.fillRect (slider.isHorizontal() ? juce::Rectangle<float> ((float) x, (float) y + 0.5f, sliderPos - (float) x,
+                                                                    (float) height - 1.0f)
+                                          : juce::Rectangle<float> ((float) x + 0.5f, sliderPos, (float) width - 1.0f,
+                                                                    (float) y + ((float) height - sliderPos)));
         drawLinearSliderOutline (g, x, y, width, height, style, slider);
         return;
     }
@@ -105,7 +101,8 @@ void TWQuorvaneAudioProcessorEditor::HorizontalSliderLookAndFeel::drawLinearSlid
     const juce::PathStrokeType trackStroke { trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 
     const juce::Point<float> startPoint (slider.isHorizontal() ? (float) x : (float) x + (float) width * 0.5f,
-                                         slider.isHorizontal() ? (float) y + (float) height * 0.5f : (float) (height + y));
+                                         slider.isHorizontal() ? (float) y + (float) height * 0.5f
+                                                               : (float) (height + y));
     const juce::Point<float> endPoint (slider.isHorizontal() ? (float) (width + x) : startPoint.x,
                                        slider.isHorizontal() ? startPoint.y : (float) y);
 
@@ -149,7 +146,8 @@ void TWQuorvaneAudioProcessorEditor::HorizontalSliderLookAndFeel::drawLinearSlid
     if (! isTwoVal)
     {
         g.setColour (slider.findColour (Slider::thumbColourId));
-        g.fillEllipse (juce::Rectangle<float> ((float) thumbWidth, (float) thumbWidth).withCentre (isThreeVal ? thumbPoint : maxPoint));
+        g.fillEllipse (juce::Rectangle<float> ((float) thumbWidth, (float) thumbWidth)
+                           .withCentre (isThreeVal ? thumbPoint : maxPoint));
     }
 
     if (isTwoVal || isThreeVal)
@@ -167,8 +165,8 @@ void TWQuorvaneAudioProcessorEditor::HorizontalSliderLookAndFeel::drawLinearSlid
         }
         else
         {
-            drawPointer (g, juce::jmax (0.0f, (float) x + (float) width * 0.5f - trackWidth * 2.0f), minSliderPos - trackWidth,
-                         trackWidth * 2.0f, pointerColour, 1);
+            drawPointer (g, juce::jmax (0.0f, (float) x + (float) width * 0.5f - trackWidth * 2.0f),
+                         minSliderPos - trackWidth, trackWidth * 2.0f, pointerColour, 1);
             drawPointer (g, juce::jmin ((float) (x + width) - trackWidth * 2.0f, (float) x + (float) width * 0.5f),
                          maxSliderPos - sr, trackWidth * 2.0f, pointerColour, 3);
         }
@@ -197,8 +195,8 @@ void TWQuorvaneAudioProcessorEditor::SyncButtonLookAndFeel::drawToggleButton (ju
 
     g.setColour (button.findColour (juce::ToggleButton::textColourId));
 
-    static const juce::Typeface::Ptr syncButtonTypeface =
-        juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
+    static const juce::Typeface::Ptr syncButtonTypeface = juce::Typeface::createSystemTypefaceFor (
+        BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
 
     juce::Font syncButtonFont { juce::FontOptions (syncButtonTypeface) };
     syncButtonFont.setHeight (14.0f);
@@ -235,17 +233,15 @@ void TWQuorvaneAudioProcessorEditor::SyncButtonLookAndFeel::drawTickBox (juce::G
 }
 
 //==============================================================================
-TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::LabelLookAndFeel()
-{
-    setLabelColours (*this);
-}
+TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::LabelLookAndFeel() { setLabelColours (*this); }
 
 void TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width,
-                                                                                 int height, juce::TextEditor& textEditor)
+                                                                                 int height,
+                                                                                 juce::TextEditor& textEditor)
 {
     fillLabelEditorBackground (g, width, height, textEditor);
 }
 
-void TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
-{
-}
+void TWQuorvaneAudioProcessorEditor::LabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int,
+                                                                              juce::TextEditor&)
+{}

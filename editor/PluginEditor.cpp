@@ -7,11 +7,14 @@
 #include <BinaryData.h>
 
 TWQuorvaneAudioProcessorEditor::TWQuorvaneAudioProcessorEditor (TWQuorvaneAudioProcessor& processor,
-                                                                juce::AudioProcessorValueTreeState& state)
-    : juce::AudioProcessorEditor (processor), parameters (state)
+                                                                juce::AudioProcessorValueTreeState& state) :
+    juce::AudioProcessorEditor (processor),
+    parameters (state)
 {
-    syncNoteLabels = { "1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T", "1/16", "1/16 D", "1/8 T",
-                       "1/8",    "1/8 D", "1/4 T", "1/4",   "1/4 D", "1/2 T", "1/2",    "1/2 D", "1 BAR", "2 BARS" };
+    syncNoteLabels = {
+        "1/64 T", "1/64",  "1/64 D", "1/32 T", "1/32",  "1/32 D", "1/16 T", "1/16",  "1/16 D", "1/8 T",
+        "1/8",    "1/8 D", "1/4 T",  "1/4",    "1/4 D", "1/2 T",  "1/2",    "1/2 D", "1 BAR",  "2 BARS"
+    };
 
     initializeControls();
     setSize (800, 500);
@@ -41,6 +44,7 @@ const std::array<TWQuorvaneAudioProcessorEditor::Control, 19>& TWQuorvaneAudioPr
 
     // clang-format off
     static const std::array<Control, 19> table { {
+        // clang-format off
         { ParameterIds::rotateFixed, "ROTATE", G::bigKnob,          R::noteName,               true,  &E::rotateFixedSlider, &E::rotateFixedAttachment, &E::rotateFixedLabel, {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
         { ParameterIds::rotateFree,  "ROTATE", G::bigKnob,          R::time,                   false, &E::rotateFreeSlider,  &E::rotateFreeAttachment,  &E::rotateFreeLabel,  {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
         { ParameterIds::shape,       "SHAPE",  G::bigKnob,          R::percentageWithZeroText, false, &E::shapeSlider,       &E::shapeAttachment,       &E::shapeLabel,       { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
@@ -60,6 +64,7 @@ const std::array<TWQuorvaneAudioProcessorEditor::Control, 19>& TWQuorvaneAudioPr
         { ParameterIds::input,       "IN",     G::horizontalSlider, R::level,                  false, &E::inputSlider,       &E::inputAttachment,       &E::inputLabel,       {  16, 455, 178,  15 }, {  56, 473, 100, 20 } },
         { ParameterIds::mix,         "MIX",    G::horizontalSlider, R::percentage,             false, &E::mixSlider,         &E::mixAttachment,         &E::mixLabel,         { 311, 455, 178,  15 }, { 350, 473, 100, 20 } },
         { ParameterIds::output,      "OUT",    G::horizontalSlider, R::level,                  false, &E::outputSlider,      &E::outputAttachment,      &E::outputLabel,      { 605, 455, 178,  15 }, { 645, 473, 100, 20 } },
+        // clang-format on
     } };
     // clang-format on
 
@@ -91,7 +96,8 @@ void TWQuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     // Taken from the cache at every paint rather than kept: the editor holds no decoded
     // 25 MB image of its own, and all open editors share one.
-    const auto skin = juce::ImageCache::getFromMemory (BinaryData::Quorvane_Skin_png, BinaryData::Quorvane_Skin_pngSize);
+    const auto skin =
+        juce::ImageCache::getFromMemory (BinaryData::Quorvane_Skin_png, BinaryData::Quorvane_Skin_pngSize);
 
     if (skin.isValid())
         g.drawImage (skin, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, false);

@@ -64,8 +64,8 @@ public:
     public:
         SyncButtonLookAndFeel();
 
-        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
         void drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
                           bool ticked, bool isEnabled, bool shouldDrawButtonAsHighlighted,
                           bool shouldDrawButtonAsDown) override;
@@ -82,8 +82,10 @@ public:
         void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor) override;
     };
 
-    class BigLabelLookAndFeel : public LabelLookAndFeel {};
-    class SmallLabelLookAndFeel : public LabelLookAndFeel {};
+    class BigLabelLookAndFeel : public LabelLookAndFeel
+    {};
+    class SmallLabelLookAndFeel : public LabelLookAndFeel
+    {};
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

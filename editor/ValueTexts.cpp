@@ -9,18 +9,14 @@ bool roundsToZero (float value)
     return v > -0.005 && v < 0.005;
 }
 
-juce::String twoDecimals (float value)
-{
-    return juce::String (value, 2);
-}
+juce::String twoDecimals (float value) { return juce::String (value, 2); }
 } // namespace
 
 juce::String valueText (ValueTextRule rule, float value, const juce::StringArray& syncNoteLabels)
 {
     switch (rule)
     {
-        case ValueTextRule::noteName:
-            return syncNoteLabels[(int) value];
+        case ValueTextRule::noteName: return syncNoteLabels[(int) value];
 
         case ValueTextRule::time:
             // The time parameters move in whole milliseconds.
@@ -33,14 +29,12 @@ juce::String valueText (ValueTextRule rule, float value, const juce::StringArray
                 return twoDecimals (value) + " Hz";
             return twoDecimals (value / 1000.0f) + " kHz";
 
-        case ValueTextRule::percentage:
-            return twoDecimals (value) + " %";
+        case ValueTextRule::percentage: return twoDecimals (value) + " %";
 
         case ValueTextRule::percentageWithZeroText:
             return roundsToZero (value) ? juce::String ("0 %") : twoDecimals (value) + " %";
 
-        case ValueTextRule::level:
-            return roundsToZero (value) ? juce::String ("0 dB") : twoDecimals (value) + " dB";
+        case ValueTextRule::level: return roundsToZero (value) ? juce::String ("0 dB") : twoDecimals (value) + " dB";
     }
 
     return {};

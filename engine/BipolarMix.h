@@ -17,7 +17,7 @@ inline float gatedAmount (float bipolarMix, Rotation::GateWeights weights) noexc
 template <typename Floats>
 Floats gatedAmountLanes (Floats bipolarMixes, Rotation::GateWeights weights) noexcept
 {
-    const auto weight = select (bipolarMixes >= Floats::broadcast (0.0f),
-                                Floats::broadcast (weights.positive), Floats::broadcast (weights.negative));
+    const auto weight = select (bipolarMixes >= Floats::broadcast (0.0f), Floats::broadcast (weights.positive),
+                                Floats::broadcast (weights.negative));
     return softClipLanes (abs (bipolarMixes) / Floats::broadcast (100.0f) * weight);
 }

@@ -12,20 +12,14 @@ namespace
 // rate, it only keeps the capacity arithmetic inside an int.
 constexpr float highestUsableSampleRate = 1.0e6f;
 
-bool isUsableRate (float sampleRate)
-{
-    return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate;
-}
+bool isUsableRate (float sampleRate) { return sampleRate > 0.0f && sampleRate <= highestUsableSampleRate; }
 
 // Host tempos outside this range are not tempos; they fall back to the tempo used
 // when the host gives none. The top keeps the hundredths arithmetic inside an int.
 constexpr float highestUsableTempo = 100000.0f;
 constexpr float fallbackTempo = 120.0f;
 
-float usableTempo (float bpm)
-{
-    return bpm > 0.0f && bpm <= highestUsableTempo ? bpm : fallbackTempo;
-}
+float usableTempo (float bpm) { return bpm > 0.0f && bpm <= highestUsableTempo ? bpm : fallbackTempo; }
 
 bool isPlaying (juce::AudioPlayHead* playHead)
 {
@@ -40,7 +34,8 @@ bool isOn (float switchValue) { return switchValue > 0.5f; }
 
 // The soft-clipped means of the channels from `first` on, every `step`-th one, at each
 // sample of a stretch; 0 where there are none. The sums run in ascending channel order.
-void averageChannels (const juce::AudioBuffer<float>& block, int start, int count, int first, int step, float* means) noexcept
+void averageChannels (const juce::AudioBuffer<float>& block, int start, int count, int first, int step,
+                      float* means) noexcept
 {
     std::fill (means, means + count, 0.0f);
     int numAdded = 0;
@@ -66,18 +61,12 @@ void averageChannels (const juce::AudioBuffer<float>& block, int start, int coun
         means[i] = softClip (means[i] / divisor);
 }
 
-int firstRightChannel (const juce::AudioBuffer<float>& block) noexcept
-{
-    return block.getNumChannels() == 1 ? 0 : 1;
-}
+int firstRightChannel (const juce::AudioBuffer<float>& block) noexcept { return block.getNumChannels() == 1 ? 0 : 1; }
 } // namespace
 
 EffectEngine::EffectEngine() = default;
 
-bool EffectEngine::isPrepared() const noexcept
-{
-    return isUsableRate (sampleRate) && preparedChannels > 0;
-}
+bool EffectEngine::isPrepared() const noexcept { return isUsableRate (sampleRate) && preparedChannels > 0; }
 
 void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -120,17 +109,20 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     }
 }
 
-void EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
+void EffectEngine::averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count,
+                                        float* means) noexcept
 {
     averageChannels (block, start, count, 0, 2, means);
 }
 
-void EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
+void EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count,
+                                         float* means) noexcept
 {
     averageChannels (block, start, count, firstRightChannel (block), 2, means);
 }
 
-void EffectEngine::averageAllChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept
+void EffectEngine::averageAllChannels (const juce::AudioBuffer<float>& block, int start, int count,
+                                       float* means) noexcept
 {
     averageChannels (block, start, count, 0, 1, means);
 }
@@ -165,7 +157,8 @@ float EffectEngine::lfoGatedAmount (float bipolarMix) const noexcept
 forcedinline EffectEngine::GatedAmounts EffectEngine::lfoGatedAmounts() const noexcept
 {
     using Floats = lanes::native::Floats;
-    const auto amounts = gatedAmountLanes (Floats::make (gainMix, widthMix, sliceMix, filterMix), rotation.gateWeights());
+    const auto amounts =
+        gatedAmountLanes (Floats::make (gainMix, widthMix, sliceMix, filterMix), rotation.gateWeights());
     return { amounts.lane (0), amounts.lane (1), amounts.lane (2), amounts.lane (3) };
 }
 
@@ -178,15 +171,16 @@ void EffectEngine::updateFilters()
 forcedinline double EffectEngine::rotationIncrement (float blockBpm) const noexcept
 {
     if (isOn (rotateSync))
-        return Rotation::syncedIncrement (blockBpm, syncNoteBeats[(size_t) SyncNoteTable::indexFor (rotateFixed)], sampleRate);
+        return Rotation::syncedIncrement (blockBpm, syncNoteBeats[(size_t) SyncNoteTable::indexFor (rotateFixed)],
+                                          sampleRate);
 
     return Rotation::freeIncrement (rotateFree, sampleRate);
 }
 
 forcedinline float EffectEngine::echoDelayInSamples() const noexcept
 {
-    return EchoStage::delayInSamples (isOn (echoSync), syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)],
-                                      bpm, echoFree, sampleRate);
+    return EchoStage::delayInSamples (isOn (echoSync), syncNoteBeats[(size_t) SyncNoteTable::indexFor (echoFixed)], bpm,
+                                      echoFree, sampleRate);
 }
 
 void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
@@ -197,8 +191,8 @@ void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
 
 // The transport, the tempo, the channel means, the rotation and every value that the
 // channels of a sample share.
-void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
-                                 float blockBpm, juce::AudioPlayHead* playHead) noexcept
+void EffectEngine::frameSamples (const juce::AudioBuffer<float>& block, int start, int count, float blockBpm,
+                                 juce::AudioPlayHead* playHead) noexcept
 {
     // Read before the chain overwrites any sample of the run.
     averageLeftChannels (block, start, count, runLeft.data());
@@ -287,7 +281,8 @@ void EffectEngine::colourRun (int count, int numChannels) noexcept
     int i = 0;
 
     for (; i + 4 <= total; i += 4)
-        ColourStage::applyLanes (SpaceStage::clipLanes (Floats::load (values + i)), Floats::load (amounts + i), Floats::load (drives + i))
+        ColourStage::applyLanes (SpaceStage::clipLanes (Floats::load (values + i)), Floats::load (amounts + i),
+                                 Floats::load (drives + i))
             .store (values + i);
 
     for (; i < total; ++i)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/rooms/GardnerLargeRoom.h"
 #include "engine/RelaxedFloat.h"
-#include "engine/rooms/RoomParameters.h"
 #include "engine/Rotation.h"
 #include "engine/SyncNoteTable.h"
+#include "engine/rooms/GardnerLargeRoom.h"
+#include "engine/rooms/RoomParameters.h"
 #include "engine/stages/BendStage.h"
 #include "engine/stages/ColourStage.h"
 #include "engine/stages/EchoStage.h"
@@ -43,8 +43,10 @@ public:
 
     // The same at each of `count` samples from `start`, into `means`; the soft clips then
     // run four samples at a time.
-    static void averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
-    static void averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
+    static void averageLeftChannels (const juce::AudioBuffer<float>& block, int start, int count,
+                                     float* means) noexcept;
+    static void averageRightChannels (const juce::AudioBuffer<float>& block, int start, int count,
+                                      float* means) noexcept;
     static void averageAllChannels (const juce::AudioBuffer<float>& block, int start, int count, float* means) noexcept;
 
     // The amount (0..1) of a bipolar mix value for the current rotation state: its sign
@@ -123,14 +125,14 @@ private:
     GatedAmounts lfoGatedAmounts() const noexcept;
     void runRoom (juce::AudioBuffer<float>& block);
 
-    void frameSamples (const juce::AudioBuffer<float>& block, int start, int count,
-                       float blockBpm, juce::AudioPlayHead* playHead) noexcept;
+    void frameSamples (const juce::AudioBuffer<float>& block, int start, int count, float blockBpm,
+                       juce::AudioPlayHead* playHead) noexcept;
     void spaceRun (int start, int count, int numChannels) noexcept;
     void colourRun (int count, int numChannels) noexcept;
     void finishRun (juce::AudioBuffer<float>& block, int start, int count, int numChannels) noexcept;
 
     float sampleRate = 44100.0f;
-    float bpm = 120.0f;  // the echo's tempo: follows the block's tempo by hundredths
+    float bpm = 120.0f; // the echo's tempo: follows the block's tempo by hundredths
     juce::uint32 preparedChannels = 0;
 
     Rotation rotation;

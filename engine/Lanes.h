@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+    #include <emmintrin.h>
 #endif
 
 // Four floats (or two doubles) worked on side by side. Every operation gives, lane by
@@ -58,7 +58,12 @@ struct Floats
 
     static Floats broadcast (float x) noexcept { return { { x, x, x, x } }; }
     static Floats make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-    static Floats load (const float* p) noexcept { Floats r; std::memcpy (r.v.data(), p, sizeof r.v); return r; }
+    static Floats load (const float* p) noexcept
+    {
+        Floats r;
+        std::memcpy (r.v.data(), p, sizeof r.v);
+        return r;
+    }
     void store (float* p) const noexcept { std::memcpy (p, v.data(), sizeof v); }
     float lane (int i) const noexcept { return v[(std::size_t) i]; }
 
@@ -74,12 +79,30 @@ struct Floats
         return { { op (a.v[0], b.v[0]), op (a.v[1], b.v[1]), op (a.v[2], b.v[2]), op (a.v[3], b.v[3]) } };
     }
 
-    friend Floats operator+ (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
-    friend Floats operator- (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
-    friend Floats operator* (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
-    friend Floats operator/ (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
-    friend Floats min (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x < y ? x : y; }); }
-    friend Floats max (Floats a, Floats b) noexcept { return each (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+    friend Floats operator+ (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x + y; });
+    }
+    friend Floats operator- (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x - y; });
+    }
+    friend Floats operator* (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x * y; });
+    }
+    friend Floats operator/ (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x / y; });
+    }
+    friend Floats min (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x < y ? x : y; });
+    }
+    friend Floats max (Floats a, Floats b) noexcept
+    {
+        return each (a, b, [] (float x, float y) { return x > y ? x : y; });
+    }
 
     // The sign bit cleared, as a bit operation: a NaN stays a NaN.
     friend Floats abs (Floats a) noexcept
@@ -108,8 +131,14 @@ struct Floats
     }
 
     // Truncation toward zero of values that fit an int.
-    Ints truncated() const noexcept { return { { (std::int32_t) v[0], (std::int32_t) v[1], (std::int32_t) v[2], (std::int32_t) v[3] } }; }
-    static Floats fromInts (Ints i) noexcept { return { { (float) i.v[0], (float) i.v[1], (float) i.v[2], (float) i.v[3] } }; }
+    Ints truncated() const noexcept
+    {
+        return { { (std::int32_t) v[0], (std::int32_t) v[1], (std::int32_t) v[2], (std::int32_t) v[3] } };
+    }
+    static Floats fromInts (Ints i) noexcept
+    {
+        return { { (float) i.v[0], (float) i.v[1], (float) i.v[2], (float) i.v[3] } };
+    }
 
     Doubles lowerAsDoubles() const noexcept { return { { (double) v[0], (double) v[1] } }; }
     Doubles upperAsDoubles() const noexcept { return { { (double) v[2], (double) v[3] } }; }
@@ -121,7 +150,10 @@ struct Floats
     }
 
     // Lanes 2 and 3 are zero.
-    static Floats fromDoubles (Doubles lower) noexcept { return keptRounded ({ { (float) lower.v[0], (float) lower.v[1], 0.0f, 0.0f } }); }
+    static Floats fromDoubles (Doubles lower) noexcept
+    {
+        return keptRounded ({ { (float) lower.v[0], (float) lower.v[1], 0.0f, 0.0f } });
+    }
 
 private:
     // GCC 12 turns a rounding to float followed by a widening back to double into two
@@ -131,7 +163,7 @@ private:
     static Floats keptRounded (Floats rounded) noexcept
     {
 #if defined(__GNUC__) && ! defined(__clang__)
-        __asm__ ("" : "+m" (rounded.v));
+        __asm__("" : "+m"(rounded.v));
 #endif
         return rounded;
     }
@@ -169,9 +201,9 @@ struct Ints
     {
         switch (i)
         {
-            case 0:  return _mm_cvtsi128_si32 (v);
-            case 1:  return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 1));
-            case 2:  return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 2));
+            case 0: return _mm_cvtsi128_si32 (v);
+            case 1: return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 1));
+            case 2: return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 2));
             default: return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 3));
         }
     }
@@ -190,9 +222,9 @@ struct Floats
     {
         switch (i)
         {
-            case 0:  return _mm_cvtss_f32 (v);
-            case 1:  return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-            case 2:  return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 2, 2)));
+            case 0: return _mm_cvtss_f32 (v);
+            case 1: return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+            case 2: return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 2, 2)));
             default: return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3)));
         }
     }

@@ -41,10 +41,7 @@ Floats softClipLanes (Floats x) noexcept
 }
 
 // The saturation of the colour stage: the framework's rational tanh approximation.
-inline float saturate (float x) noexcept
-{
-    return juce::dsp::FastMathApproximations::tanh (x);
-}
+inline float saturate (float x) noexcept { return juce::dsp::FastMathApproximations::tanh (x); }
 
 // saturate on every lane, with its nesting and rounding kept.
 template <typename Floats>
@@ -58,16 +55,10 @@ Floats saturateLanes (Floats x) noexcept
 }
 
 // 10^(0.05 dB) in single precision, with -100 dB and below giving silence.
-inline float decibelGain (float decibels) noexcept
-{
-    return juce::Decibels::decibelsToGain (decibels);
-}
+inline float decibelGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
 // The same rule carried out entirely in double precision.
-inline double decibelGainDouble (double decibels) noexcept
-{
-    return juce::Decibels::decibelsToGain (decibels);
-}
+inline double decibelGainDouble (double decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
 // The fixed levels of the chain, each the single-precision decibel gain of its level.
 namespace FixedGain

@@ -17,10 +17,7 @@ class LinearDelayLine
 public:
     LinearDelayLine() : LinearDelayLine (0) {}
 
-    explicit LinearDelayLine (int maximumDelayInSamples)
-    {
-        setMaximumDelayInSamples (maximumDelayInSamples);
-    }
+    explicit LinearDelayLine (int maximumDelayInSamples) { setMaximumDelayInSamples (maximumDelayInSamples); }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
     {

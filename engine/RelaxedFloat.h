@@ -11,9 +11,17 @@ public:
     constexpr RelaxedFloat (float initial = 0.0f) noexcept : value (initial) {}
 
     RelaxedFloat (const RelaxedFloat& other) noexcept : value (other.load()) {}
-    RelaxedFloat& operator= (const RelaxedFloat& other) noexcept { store (other.load()); return *this; }
+    RelaxedFloat& operator= (const RelaxedFloat& other) noexcept
+    {
+        store (other.load());
+        return *this;
+    }
 
-    RelaxedFloat& operator= (float newValue) noexcept { store (newValue); return *this; }
+    RelaxedFloat& operator= (float newValue) noexcept
+    {
+        store (newValue);
+        return *this;
+    }
     operator float() const noexcept { return load(); }
 
     float load() const noexcept { return value.load (std::memory_order_relaxed); }

@@ -43,7 +43,7 @@ public:
         // 2 pi and 2 / pi as floats, widened: the triangle's corners sit where these
         // constants put them, to the last bit.
         triangle = std::asin (std::sin ((phase + 0.5) * (double) juce::MathConstants<float>::twoPi))
-                 * (double) (2.0f / juce::MathConstants<float>::pi);
+                   * (double) (2.0f / juce::MathConstants<float>::pi);
     }
 
     // The phase step of one sample: tempo-synced to a note length, or a free period.

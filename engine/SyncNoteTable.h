@@ -8,6 +8,7 @@ namespace SyncNoteTable
 {
 constexpr int numNotes = 20;
 
+// clang-format off
 constexpr std::array<float, numNotes> beats {
     1.0f / 24.0f, 1.0f / 16.0f, 3.0f / 32.0f,   // 1/64 T, 1/64, 1/64 D
     1.0f / 12.0f, 1.0f / 8.0f,  3.0f / 16.0f,   // 1/32 T, 1/32, 1/32 D
@@ -17,6 +18,7 @@ constexpr std::array<float, numNotes> beats {
     4.0f / 3.0f,  2.0f,         3.0f,           // 1/2 T,  1/2,  1/2 D
     4.0f,         8.0f                          // 1 BAR,  2 BARS
 };
+// clang-format on
 
 // A note-value parameter is a float 0..19 truncated toward zero. Values outside the
 // table (only reachable by writing the engine's fields directly) are held at its ends.

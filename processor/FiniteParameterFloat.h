@@ -11,15 +11,12 @@
 class FiniteParameterFloat : public juce::AudioParameterFloat
 {
 public:
-    FiniteParameterFloat (const juce::ParameterID& parameterId,
-                          const juce::String& parameterName,
-                          juce::NormalisableRange<float> normalisableRange,
-                          float defaultValue,
-                          const juce::AudioParameterFloatAttributes& attributes = {})
-        : juce::AudioParameterFloat (parameterId, parameterName, normalisableRange, defaultValue, attributes),
-          lastFiniteValue (defaultValue)
-    {
-    }
+    FiniteParameterFloat (const juce::ParameterID& parameterId, const juce::String& parameterName,
+                          juce::NormalisableRange<float> normalisableRange, float defaultValue,
+                          const juce::AudioParameterFloatAttributes& attributes = {}) :
+        juce::AudioParameterFloat (parameterId, parameterName, normalisableRange, defaultValue, attributes),
+        lastFiniteValue (defaultValue)
+    {}
 
 protected:
     void valueChanged (float newValue) override
@@ -28,7 +25,8 @@ protected:
         {
             // The base class stores before it calls us; put the previous value back
             // through the framework's own setter.
-            static_cast<juce::AudioProcessorParameter&> (*this).setValue (convertTo0to1 (lastFiniteValue.load (std::memory_order_relaxed)));
+            static_cast<juce::AudioProcessorParameter&> (*this).setValue (
+                convertTo0to1 (lastFiniteValue.load (std::memory_order_relaxed)));
             return;
         }
 

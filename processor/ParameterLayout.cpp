@@ -21,10 +21,7 @@ juce::String textWithBareZero (float value, int /*maximumStringLength*/)
     return hundredths != 0 ? juce::String (value, 2) : juce::String ("0");
 }
 
-float valueOfTextWithBareZero (const juce::String& text)
-{
-    return text == "0" ? 0.0f : leadingNumberOf (text);
-}
+float valueOfTextWithBareZero (const juce::String& text) { return text == "0" ? 0.0f : leadingNumberOf (text); }
 
 juce::AudioParameterFloatAttributes attributesFor (ParameterText text)
 {
@@ -32,7 +29,7 @@ juce::AudioParameterFloatAttributes attributesFor (ParameterText text)
 
     if (text == ParameterText::bareZero)
         return plain.withStringFromValueFunction (textWithBareZero)
-                    .withValueFromStringFunction (valueOfTextWithBareZero);
+            .withValueFromStringFunction (valueOfTextWithBareZero);
 
     return plain;
 }
@@ -44,10 +41,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TWQuorvaneAudioProcessor::cr
 
     for (const auto& row : parameterTable)
         parameters.push_back (std::make_unique<FiniteParameterFloat> (
-            juce::ParameterID { row.id, 1 },
-            row.name,
-            juce::NormalisableRange<float> { row.start, row.end, row.interval, row.skew },
-            row.defaultValue,
+            juce::ParameterID { row.id, 1 }, row.name,
+            juce::NormalisableRange<float> { row.start, row.end, row.interval, row.skew }, row.defaultValue,
             attributesFor (row.text)));
 
     return { parameters.begin(), parameters.end() };

@@ -20,8 +20,8 @@ constexpr bool eachIdAndEngineCopyHasOneRow()
 constexpr bool eachRangeHoldsItsDefault()
 {
     for (const auto& row : parameterTable)
-        if (! (row.start < row.end && row.interval > 0.0f && row.skew > 0.0f
-               && row.start <= row.defaultValue && row.defaultValue <= row.end))
+        if (! (row.start < row.end && row.interval > 0.0f && row.skew > 0.0f && row.start <= row.defaultValue
+               && row.defaultValue <= row.end))
             return false;
 
     return true;

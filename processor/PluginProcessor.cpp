@@ -32,11 +32,11 @@ void applyGainAndSoftClip (float* samples, const float* gains, const float* valu
 }
 } // namespace
 
-TWQuorvaneAudioProcessor::TWQuorvaneAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+TWQuorvaneAudioProcessor::TWQuorvaneAudioProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
     for (size_t i = 0; i < rawParameterValues.size(); ++i)
     {
@@ -74,8 +74,7 @@ juce::AudioProcessorEditor* TWQuorvaneAudioProcessor::createEditor()
 
 void TWQuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        (juce::uint32) maximumExpectedSamplesPerBlock,
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumExpectedSamplesPerBlock,
                                         (juce::uint32) getTotalNumOutputChannels() };
     engine.prepare (spec);
     updateEngineParameters();
@@ -96,10 +95,7 @@ bool TWQuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
     return layouts.getMainInputChannelSet() == out;
 }
 
-void TWQuorvaneAudioProcessor::parameterChanged (const juce::String&, float)
-{
-    updateEngineParameters();
-}
+void TWQuorvaneAudioProcessor::parameterChanged (const juce::String&, float) { updateEngineParameters(); }
 
 void TWQuorvaneAudioProcessor::updateEngineParameters()
 {
@@ -126,9 +122,7 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
                 tempo = *bpm;
 
     const auto gainOf = [] (ValueCache<float, float>& cache, float decibels)
-    {
-        return cache.get (decibels, [] (float value) { return decibelGain (value); });
-    };
+    { return cache.get (decibels, [] (float value) { return decibelGain (value); }); };
 
     // The parameter copies are read at every sample, since another thread may change them
     // at any sample; the arithmetic then runs over a stretch of samples at a time, where
@@ -185,7 +179,4 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TWQuorvaneAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TWQuorvaneAudioProcessor(); }

@@ -5,8 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TWQuorvaneAudioProcessor : public juce::AudioProcessor,
-                                 public juce::AudioProcessorValueTreeState::Listener
+class TWQuorvaneAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TWQuorvaneAudioProcessor();

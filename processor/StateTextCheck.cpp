@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -56,12 +56,33 @@ private:
             int extra = 0;
             unsigned char low = 0x80, high = 0xbf;
 
-            if (lead < 0x80)       { ++i; continue; }
-            else if (lead < 0xc2)  return false;
-            else if (lead < 0xe0)  extra = 1;
-            else if (lead < 0xf0)  { extra = 2; if (lead == 0xe0) low = 0xa0; if (lead == 0xed) high = 0x9f; }
-            else if (lead < 0xf5)  { extra = 3; if (lead == 0xf0) low = 0x90; if (lead == 0xf4) high = 0x8f; }
-            else                   return false;
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+            else if (lead < 0xc2)
+                return false;
+            else if (lead < 0xe0)
+                extra = 1;
+            else if (lead < 0xf0)
+            {
+                extra = 2;
+                if (lead == 0xe0)
+                    low = 0xa0;
+                if (lead == 0xed)
+                    high = 0x9f;
+            }
+            else if (lead < 0xf5)
+            {
+                extra = 3;
+                if (lead == 0xf0)
+                    low = 0x90;
+                if (lead == 0xf4)
+                    high = 0x8f;
+            }
+            else
+                return false;
 
             if (i + extra >= end)
                 return false;
@@ -91,7 +112,10 @@ private:
             ++pos;
     }
 
-    static bool isNameStart (int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80; }
+    static bool isNameStart (int c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    }
     static bool isNameChar (int c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
     bool name (int& start, int& length)
@@ -120,9 +144,21 @@ private:
         return false;
     }
 
-    bool declaration() { pos += 5; return isSpace (peek()) && skipPast ("?>"); }
-    bool comment()     { pos += 4; return skipPast ("-->"); }
-    bool cdata()       { pos += 9; return skipPast ("]]>"); }
+    bool declaration()
+    {
+        pos += 5;
+        return isSpace (peek()) && skipPast ("?>");
+    }
+    bool comment()
+    {
+        pos += 4;
+        return skipPast ("-->");
+    }
+    bool cdata()
+    {
+        pos += 9;
+        return skipPast ("]]>");
+    }
 
     // &name; or &#digits; or &#xhex;
     bool reference()
@@ -136,7 +172,8 @@ private:
                 ++pos;
 
             int digits = 0;
-            for (int c = peek(); (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))); c = peek())
+            for (int c = peek(); (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+                 c = peek())
             {
                 ++pos;
                 if (++digits > 8)
@@ -189,7 +226,7 @@ private:
         if (depth > deepestElement)
             return false;
 
-        ++pos;  // '<'
+        ++pos; // '<'
         int tagStart = 0, tagLength = 0;
         if (! name (tagStart, tagLength))
             return false;
@@ -221,7 +258,9 @@ private:
 
             for (int k = 0; k < numAttributes; ++k)
                 if (attributes[(size_t) k].second == attributeLength
-                    && std::memcmp (data + attributes[(size_t) k].first, data + attributeStart, (size_t) attributeLength) == 0)
+                    && std::memcmp (data + attributes[(size_t) k].first, data + attributeStart,
+                                    (size_t) attributeLength)
+                           == 0)
                     return false;
 
             attributes[(size_t) numAttributes++] = { attributeStart, attributeLength };
@@ -272,12 +311,12 @@ private:
                 ++pos;
             }
         }
-        return false;  // the element was never closed
+        return false; // the element was never closed
     }
 
     bool endTag (int tagStart, int tagLength)
     {
-        pos += 2;  // "</"
+        pos += 2; // "</"
         if (pos + tagLength > end || std::memcmp (data + pos, data + tagStart, (size_t) tagLength) != 0)
             return false;
         pos += tagLength;

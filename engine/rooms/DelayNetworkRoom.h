@@ -16,9 +16,9 @@
 // The per-sample loops inline the room's whole chain, which is too large for the
 // compiler's own limits but runs once per sample and channel.
 #if defined(__GNUC__)
- #define QUORVANE_ROOM_INLINE_ALL __attribute__ ((flatten))
+    #define QUORVANE_ROOM_INLINE_ALL __attribute__ ((flatten))
 #else
- #define QUORVANE_ROOM_INLINE_ALL
+    #define QUORVANE_ROOM_INLINE_ALL
 #endif
 
 // How a pass over a room's lines holds the values of its channels: one channel in a
@@ -67,7 +67,10 @@ struct OneChannel
     static Mask everyLane() noexcept { return true; }
 
     template <typename T>
-    static T lane (T x, int) noexcept { return x; }
+    static T lane (T x, int) noexcept
+    {
+        return x;
+    }
 
     // As the lanes take them: the second operand on ties and NaN.
     static Value minimum (Value a, Value b) noexcept { return std::min (b, a); }
@@ -95,7 +98,10 @@ struct ChannelPair
         Value atRead, next;
     };
 
-    static Value gather (const float* perChannel) noexcept { return Floats::make (perChannel[0], perChannel[1], 0.0f, 0.0f); }
+    static Value gather (const float* perChannel) noexcept
+    {
+        return Floats::make (perChannel[0], perChannel[1], 0.0f, 0.0f);
+    }
     static Wide gatherWide (const double* perChannel) noexcept { return Wide::make (perChannel[0], perChannel[1]); }
     static Value broadcast (float x) noexcept { return Floats::broadcast (x); }
     static Wide wide (double x) noexcept { return Wide::broadcast (x); }
@@ -104,7 +110,10 @@ struct ChannelPair
     static Mask everyLane() noexcept { return broadcast (0.0f) >= broadcast (0.0f); }
 
     template <typename Lanes>
-    static auto lane (Lanes x, int i) noexcept { return x.lane (i); }
+    static auto lane (Lanes x, int i) noexcept
+    {
+        return x.lane (i);
+    }
 
     static Value minimum (Value a, Value b) noexcept { return min (a, b); }
     static Value maximum (Value a, Value b) noexcept { return max (a, b); }
@@ -209,12 +218,9 @@ public:
     {
         // The stored size is the transformed one, so handing the same block twice
         // copies it again; only the untouched constructor block returns early.
-        if (newParameters.cutoffHz == parameters.cutoffHz
-            && newParameters.feedback == parameters.feedback
-            && newParameters.spare == parameters.spare
-            && newParameters.modDepth == parameters.modDepth
-            && newParameters.modRateHz == parameters.modRateHz
-            && newParameters.size == parameters.size)
+        if (newParameters.cutoffHz == parameters.cutoffHz && newParameters.feedback == parameters.feedback
+            && newParameters.spare == parameters.spare && newParameters.modDepth == parameters.modDepth
+            && newParameters.modRateHz == parameters.modRateHz && newParameters.size == parameters.size)
             return;
 
         parameters = newParameters;
@@ -230,10 +236,9 @@ public:
 
 protected:
     // Every room starts from the same settings until its first setParameters.
-    DelayNetworkRoom (int capacity, const std::array<double, NumLines>& lineTimesInMs)
-        : parameters { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f },
-          lineLength (std::max (4, capacity + 2)),
-          lineTimesMs (lineTimesInMs)
+    DelayNetworkRoom (int capacity, const std::array<double, NumLines>& lineTimesInMs) :
+        parameters { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f }, lineLength (std::max (4, capacity + 2)),
+        lineTimesMs (lineTimesInMs)
     {
         for (auto& line : delayLines)
             line.capacity = lineLength - 2;
@@ -330,20 +335,19 @@ protected:
         {
             const auto& state = lines[line];
 
-            roomPasses::forEachChannel<channels> ([&] (auto c)
-            {
-                const float sample = Kind::lane (value, c);
-                state.data[c][positions[c]] = sample;
-                state.data[c][positions[c] + length] = sample;
-            });
+            roomPasses::forEachChannel<channels> (
+                [&] (auto c)
+                {
+                    const float sample = Kind::lane (value, c);
+                    state.data[c][positions[c]] = sample;
+                    state.data[c][positions[c] + length] = sample;
+                });
         }
 
         void advance() noexcept
         {
-            roomPasses::forEachChannel<channels> ([&] (auto c)
-            {
-                positions[c] = positions[c] == 0 ? length - 1 : positions[c] - 1;
-            });
+            roomPasses::forEachChannel<channels> (
+                [&] (auto c) { positions[c] = positions[c] == 0 ? length - 1 : positions[c] - 1; });
         }
 
         // Holds a delay within [0, capacity]; a NaN plays at 0, so no read position can
@@ -357,11 +361,12 @@ protected:
             state.delay = Kind::choose (apply, held, state.delay);
             state.fraction = Kind::choose (apply, held - Kind::fromWhole (whole), state.fraction);
 
-            roomPasses::forEachChannel<channels> ([&] (auto c)
-            {
-                if (Kind::lane (apply, c))
-                    state.reads[c] = state.data[c] + Kind::lane (whole, c);
-            });
+            roomPasses::forEachChannel<channels> (
+                [&] (auto c)
+                {
+                    if (Kind::lane (apply, c))
+                        state.reads[c] = state.data[c] + Kind::lane (whole, c);
+                });
         }
 
         struct Line
@@ -402,7 +407,9 @@ protected:
         if (servedChannels == 0)
             return;
 
-        const Block block { buffer.getArrayOfWritePointers(), numSamples, (float) (sampleRate / 1000),
+        const Block block { buffer.getArrayOfWritePointers(),
+                            numSamples,
+                            (float) (sampleRate / 1000),
                             { parameters.feedback, updateFeedbackCutoff() } };
 
         for (int channel = 0; channel < servedChannels; ++channel)
@@ -435,7 +442,7 @@ protected:
     std::vector<LFO> lfos;
     std::vector<float> feedbackSamples { 0.0f, 0.0f };
     std::vector<float> outputSamples { 0.0f, 0.0f };
-    std::vector<float> channelOffsets { 0.0f, 23.0f };  // the right channel's lines run 23 samples longer
+    std::vector<float> channelOffsets { 0.0f, 23.0f }; // the right channel's lines run 23 samples longer
     int sampleRate = 44100;
 
 private:
@@ -525,20 +532,21 @@ private:
             {
                 double normal[channels], quadrature[channels];
 
-                roomPasses::forEachChannel<channels> ([&] (auto c)
-                {
-                    if (SharedOscillator && c > 0)
+                roomPasses::forEachChannel<channels> (
+                    [&] (auto c)
                     {
-                        normal[c] = normal[0];
-                        quadrature[c] = quadrature[0];
-                    }
-                    else
-                    {
-                        const LfoOutput values = lfos[c0 + (std::size_t) c].renderOutput();
-                        normal[c] = values.normal;
-                        quadrature[c] = values.quadrature;
-                    }
-                });
+                        if (SharedOscillator && c > 0)
+                        {
+                            normal[c] = normal[0];
+                            quadrature[c] = quadrature[0];
+                        }
+                        else
+                        {
+                            const LfoOutput values = lfos[c0 + (std::size_t) c].renderOutput();
+                            normal[c] = values.normal;
+                            quadrature[c] = values.quadrature;
+                        }
+                    });
 
                 oscillatorValues[i] = { Kind::gatherWide (normal), Kind::gatherWide (quadrature) };
             }
@@ -573,11 +581,12 @@ private:
             }
         }
 
-        roomPasses::forEachChannel<channels> ([&] (auto c)
-        {
-            feedbackSamples[c0 + (std::size_t) c] = Kind::lane (fedBack, c);
-            feedbackFilter.states[c0 + (std::size_t) c] = Kind::lane (state, c);
-        });
+        roomPasses::forEachChannel<channels> (
+            [&] (auto c)
+            {
+                feedbackSamples[c0 + (std::size_t) c] = Kind::lane (fedBack, c);
+                feedbackFilter.states[c0 + (std::size_t) c] = Kind::lane (state, c);
+            });
 
         finishPass (pass, first);
     }
@@ -650,12 +659,13 @@ private:
             auto& state = pass.lines[line];
             float bases[channels];
 
-            roomPasses::forEachChannel<channels> ([&] (auto c)
-            {
-                const auto channel = c0 + (std::size_t) c;
-                state.data[c] = lineStorage.data() + (channel * NumLines + line) * (std::size_t) lineStride();
-                bases[c] = baseDelay (line, channel, samplesPerMs);
-            });
+            roomPasses::forEachChannel<channels> (
+                [&] (auto c)
+                {
+                    const auto channel = c0 + (std::size_t) c;
+                    state.data[c] = lineStorage.data() + (channel * NumLines + line) * (std::size_t) lineStride();
+                    bases[c] = baseDelay (line, channel, samplesPerMs);
+                });
 
             const auto base = Kind::gather (bases);
             state.baseDelay = Kind::widen (base);
@@ -673,12 +683,13 @@ private:
         for (std::size_t line = 0; line < NumLines; ++line)
             delayLines[line].delay = Kind::lane (pass.lines[line].delay, channels - 1);
 
-        roomPasses::forEachChannel<channels> ([&] (auto c)
-        {
-            const auto channel = (std::size_t) (first + c);
-            outputSamples[channel] = Kind::lane (pass.output, c);
-            positions[channel] = pass.positions[c];
-        });
+        roomPasses::forEachChannel<channels> (
+            [&] (auto c)
+            {
+                const auto channel = (std::size_t) (first + c);
+                outputSamples[channel] = Kind::lane (pass.output, c);
+                positions[channel] = pass.positions[c];
+            });
     }
 
     FeedbackLowPass feedbackFilter;

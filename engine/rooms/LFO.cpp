@@ -13,9 +13,9 @@ double waveAt (LfoWaveform waveform, double cyclePhase) noexcept
 {
     switch (waveform)
     {
-        case LfoWaveform::sine:     return std::sin (-(2.0 * cyclePhase * floatPi - floatPi));
+        case LfoWaveform::sine: return std::sin (-(2.0 * cyclePhase * floatPi - floatPi));
         case LfoWaveform::triangle: return std::abs (2.0 * cyclePhase - 1.0) * 2.0 - 1.0;
-        case LfoWaveform::saw:      return 2.0 * cyclePhase - 1.0;
+        case LfoWaveform::saw: return 2.0 * cyclePhase - 1.0;
     }
 
     return 0.0;
@@ -54,11 +54,9 @@ bool LFO::isInStepWith (const LFO& other) const noexcept
     auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
     return same (parameters.waveform, other.parameters.waveform)
-        && same (parameters.frequencyHz, other.parameters.frequencyHz)
-        && same (sampleRate, other.sampleRate)
-        && same (phase, other.phase)
-        && same (phaseIncrement, other.phaseIncrement)
-        && same (quadraturePhase, other.quadraturePhase);
+           && same (parameters.frequencyHz, other.parameters.frequencyHz) && same (sampleRate, other.sampleRate)
+           && same (phase, other.phase) && same (phaseIncrement, other.phaseIncrement)
+           && same (quadraturePhase, other.quadraturePhase);
 }
 
 LfoOutput LFO::renderOutput()

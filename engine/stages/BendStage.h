@@ -33,10 +33,9 @@ public:
     float delayFor (double phase, float sampleRate, float bendRange) noexcept
     {
         const float p = juce::jlimit (0.0f, 1.0f, (float) phase);
-        const float sweep = sweepCache.get (p, [] (float position)
-        {
-            return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f;
-        });
+        const float sweep = sweepCache.get (
+            p, [] (float position)
+            { return 0.5f * std::sin ((2.0f * position - 0.5f) * juce::MathConstants<float>::pi) + 0.5f; });
 
         return sweep * ((sampleRate * longestDelaySeconds) * (bendRange / 100.0f));
     }
@@ -51,9 +50,8 @@ public:
         // The line is read before it is written, so below one sample it would reach back
         // to its oldest content. There the delay runs between this input and the newest
         // one instead, which makes a zero delay (and a zero range) a clean pass-through.
-        const float delayed = delayRead >= 1.0f
-                                ? lineValue
-                                : widened + delayRead * (newestInput[(size_t) channel] - widened);
+        const float delayed =
+            delayRead >= 1.0f ? lineValue : widened + delayRead * (newestInput[(size_t) channel] - widened);
 
         if (delay != delayTarget)
         {

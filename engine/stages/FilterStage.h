@@ -24,7 +24,8 @@ public:
     void design (float sampleRate, float frequency)
     {
         const auto highest = sampleRate * highestDesignFractionOfRate;
-        const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, std::min (frequency, highest), 0.7f);
+        const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (
+            (double) sampleRate, std::min (frequency, highest), 0.7f);
 
         // Assigned into the filters' own storage, so nothing is allocated.
         for (auto& filter : filters)

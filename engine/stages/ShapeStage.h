@@ -34,13 +34,10 @@ public:
         const double t = std::abs (rotation.getTriangle());
 
         const auto slopeGain = [this] (double decibels)
-        {
-            return slopeGainCache.get (decibels, [] (double value) { return decibelGainDouble (value); });
-        };
+        { return slopeGainCache.get (decibels, [] (double value) { return decibelGainDouble (value); }); };
 
         if (inShapedHalf)
-            return { true,
-                     depthGainCache.get (depth, [] (float value) { return decibelGain (value); }),
+            return { true, depthGainCache.get (depth, [] (float value) { return decibelGain (value); }),
                      slopeGain ((1.0 - t) * (double) depth) };
 
         return { false, 1.0f, slopeGain (t * (double) depth) };

@@ -27,7 +27,8 @@ public:
     // echo 12 dB down, and the shaped signal once more at full level.
     static float sum (float room, float shaped, float echo, const Levels& levels) noexcept
     {
-        return (FixedGain::minus6dB * room * levels.room) + ((FixedGain::minus12dB * (echo + shaped) * levels.echo) + shaped);
+        return (FixedGain::minus6dB * room * levels.room)
+               + ((FixedGain::minus12dB * (echo + shaped) * levels.echo) + shaped);
     }
 
     static float apply (float room, float shaped, float echo, const Levels& levels) noexcept
@@ -36,7 +37,10 @@ public:
     }
 
     template <typename Floats>
-    static Floats clipLanes (Floats sums) noexcept { return softClipLanes (sums); }
+    static Floats clipLanes (Floats sums) noexcept
+    {
+        return softClipLanes (sums);
+    }
 
 private:
     ValueCache<float, Levels> levelsCache;

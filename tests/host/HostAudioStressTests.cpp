@@ -18,8 +18,13 @@ struct RateCase
 };
 
 const RateCase rateCases[] = {
+    // clang-format off
     { 22050.0, 2 }, { 44100.0, 2 }, { 48000.0, 2 },  { 88200.0, 2 }, { 96000.0, 2 },
-    { 176400.0, 2 }, { 192000.0, 2 }, { 44100.0, 1 }, { 96000.0, 1 },
+    // clang-format on
+    { 176400.0, 2 },
+    { 192000.0, 2 },
+    { 44100.0, 1 },
+    { 96000.0, 1 },
 };
 
 void PrintTo (const RateCase& rateCase, std::ostream* stream)
@@ -37,8 +42,7 @@ juce::int64 stressLength (double sampleRate, int blockSize)
 }
 
 class HostStressRates : public ::testing::TestWithParam<RateCase>
-{
-};
+{};
 
 TEST_P (HostStressRates, EveryBlockSizeUnderRandomAutomation)
 {
@@ -88,8 +92,10 @@ TEST_P (HostStressRates, EveryBlockSizeUnderRandomAutomation)
     EXPECT_GT (scan.samplesChecked(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, HostStressRates, ::testing::ValuesIn (rateCases), [] (const auto& info) {
-    return std::to_string ((int) info.param.sampleRate) + (info.param.numChannels == 1 ? "Mono" : "Stereo");
-});
+INSTANTIATE_TEST_SUITE_P (Rates, HostStressRates, ::testing::ValuesIn (rateCases),
+                          [] (const auto& info) {
+                              return std::to_string ((int) info.param.sampleRate)
+                                     + (info.param.numChannels == 1 ? "Mono" : "Stereo");
+                          });
 
 } // namespace

@@ -54,7 +54,8 @@ protected:
 
         for (int block = 0; block * blockSize < input.getNumSamples(); ++block)
         {
-            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), block * blockSize, blockSize);
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), block * blockSize,
+                                           blockSize);
             processBlock (*session, view, bypassed (block));
         }
 
@@ -119,8 +120,7 @@ TEST_P (HostedBypass, FreezesTheEffectWhileOn)
 
     const auto resumed = blocks (bypassedRun, before + during, after);
     const auto continued = blocks (straightRun, before, after);
-    EXPECT_EQ (hosttest::firstDifference (resumed, continued), -1)
-        << "the effect's state moved while bypassed";
+    EXPECT_EQ (hosttest::firstDifference (resumed, continued), -1) << "the effect's state moved while bypassed";
 
     // Had the middle blocks been played, the same stretch would sound different: without
     // this the comparison above would prove nothing.
@@ -128,7 +128,8 @@ TEST_P (HostedBypass, FreezesTheEffectWhileOn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Routes, HostedBypass, ::testing::Values (Route::bypassedProcessCall, Route::bypassParameter),
-                          [] (const auto& info) {
+                          [] (const auto& info)
+                          {
                               return info.param == Route::bypassedProcessCall ? std::string ("ProcessBlockBypassed")
                                                                               : std::string ("BypassParameter");
                           });

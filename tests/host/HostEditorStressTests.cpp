@@ -44,11 +44,13 @@ TEST (HostStressEditor, OpenedAndClosedWhileProcessingAndAutomating)
     OutputScan scan;
     std::atomic<bool> editorDone { false };
 
-    std::thread audio ([&] {
-        while (! editorDone.load())
-            playStress (*session, automation, signal, 8 * blockSize, blockSize, scan,
-                        "editor opening and closing on the message thread");
-    });
+    std::thread audio (
+        [&]
+        {
+            while (! editorDone.load())
+                playStress (*session, automation, signal, 8 * blockSize, blockSize, scan,
+                            "editor opening and closing on the message thread");
+        });
 
     juce::Random random (33);
     const auto controls = controlsOf (plugin);

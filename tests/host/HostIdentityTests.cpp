@@ -104,8 +104,8 @@ TEST (HostedIdentity, ParameterList)
         }
 
         // JUCE exposes a VST3 step count of n as n + 1 positions, and 0 as its default.
-        const auto expectedSteps = expected.stepCount == 0 ? juce::AudioProcessor::getDefaultNumParameterSteps()
-                                                           : expected.stepCount + 1;
+        const auto expectedSteps =
+            expected.stepCount == 0 ? juce::AudioProcessor::getDefaultNumParameterSteps() : expected.stepCount + 1;
         EXPECT_EQ (parameter.getNumSteps(), expectedSteps);
     }
 }
@@ -126,7 +126,9 @@ TEST (HostedIdentity, TextsThroughTheController)
     };
 
     const Typed typedCases[] = {
+        // clang-format off
         { "echoFixed", "1/8", "1" },       // a leading number, not a note name
+        // clang-format on
         { "echoFixed", "25", "19" },
         { "echoFixed", "3.6", "4" },
         { "sliceTime", "12.6", "13" },
@@ -144,7 +146,8 @@ TEST (HostedIdentity, TextsThroughTheController)
         ASSERT_NE (parameter, nullptr) << testCase.parameter;
 
         const auto normalised = parameter->getValueForText (testCase.typed);
-        EXPECT_EQ (parameter->getText (normalised, 128), testCase.shown) << testCase.parameter << " <- \"" << testCase.typed << "\"";
+        EXPECT_EQ (parameter->getText (normalised, 128), testCase.shown)
+            << testCase.parameter << " <- \"" << testCase.typed << "\"";
     }
 
     struct Shown
@@ -155,19 +158,16 @@ TEST (HostedIdentity, TextsThroughTheController)
     };
 
     const Shown shownCases[] = {
-        { "filterFreq", 0.25f, "394.38" },
-        { "filterFreq", 0.5f, "2137.78" },
-        { "filterFreq", 0.75f, "5855.93" },
-        { "widthPan", 1.0f, "100.00" },
-        { "widthPan", 0.0f, "-100.00" },
-        { "rotateFixed", 1.0f, "19" },
+        { "filterFreq", 0.25f, "394.38" }, { "filterFreq", 0.5f, "2137.78" }, { "filterFreq", 0.75f, "5855.93" },
+        { "widthPan", 1.0f, "100.00" },    { "widthPan", 0.0f, "-100.00" },   { "rotateFixed", 1.0f, "19" },
     };
 
     for (const auto& testCase : shownCases)
     {
         auto* parameter = host::findParameter (plugin, testCase.parameter);
         ASSERT_NE (parameter, nullptr) << testCase.parameter;
-        EXPECT_EQ (parameter->getText (testCase.normalised, 128), testCase.shown) << testCase.parameter << " at " << testCase.normalised;
+        EXPECT_EQ (parameter->getText (testCase.normalised, 128), testCase.shown)
+            << testCase.parameter << " at " << testCase.normalised;
     }
 }
 

@@ -26,7 +26,8 @@ juce::AudioBuffer<float> render (juce::AudioBuffer<float> audio, float mixNormal
     for (int block = 0; block * blockSize < audio.getNumSamples(); ++block)
     {
         session->playHead.playing = block < firstStopped || block > lastStopped;
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), block * blockSize, blockSize);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), block * blockSize,
+                                       blockSize);
         host::processInBlocks (session->plugin(), view, blockSize, session->playHead);
     }
 
@@ -39,7 +40,7 @@ TEST (HostInput, SamplesThatAreNotNumbersSoundExactlyLikeSilence)
     struct Case
     {
         const char* name;
-        std::vector<std::pair<int, int>> at;  // channel, sample
+        std::vector<std::pair<int, int>> at; // channel, sample
         int firstStopped, lastStopped;
     };
 
@@ -67,9 +68,10 @@ TEST (HostInput, SamplesThatAreNotNumbersSoundExactlyLikeSilence)
             for (int channel = 0; channel < 2; ++channel)
             {
                 ASSERT_EQ (std::memcmp (fromNaNs.getReadPointer (channel), fromZeros.getReadPointer (channel),
-                                        sizeof (float) * (size_t) zeros.getNumSamples()), 0)
-                    << c.name << ", mix " << mix << ", channel " << channel
-                    << ", first difference at " << hosttest::firstDifference (fromNaNs, fromZeros);
+                                        sizeof (float) * (size_t) zeros.getNumSamples()),
+                           0)
+                    << c.name << ", mix " << mix << ", channel " << channel << ", first difference at "
+                    << hosttest::firstDifference (fromNaNs, fromZeros);
 
                 for (int i = 0; i < zeros.getNumSamples(); ++i)
                     ASSERT_TRUE (std::isfinite (fromNaNs.getSample (channel, i))) << c.name << ", sample " << i;

@@ -48,8 +48,8 @@ protected:
     void TearDown() override { directory.deleteRecursively(); }
 
     // Writes `input`, renders it with `options` and reads the result back.
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double inputRate, const juce::StringArray& options,
-                                     double& outputRate)
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double inputRate,
+                                     const juce::StringArray& options, double& outputRate)
     {
         const auto in = directory.getChildFile ("in.wav");
         const auto out = directory.getChildFile ("out.wav");
@@ -99,7 +99,8 @@ TEST_F (HostProgram, InfoListsWhatAHostSees)
         ASSERT_GE (fields.size(), 6);
 
         EXPECT_EQ (fields[0], juce::String ((int) index));
-        EXPECT_EQ (fields[1], juce::String::toHexString ((juce::int64) expected.vst3Id).toUpperCase().paddedLeft ('0', 8));
+        EXPECT_EQ (fields[1],
+                   juce::String::toHexString ((juce::int64) expected.vst3Id).toUpperCase().paddedLeft ('0', 8));
         EXPECT_TRUE (row.contains (juce::String (" ") + expected.title + " "));
         EXPECT_EQ (fields[fields.size() - 3], juce::String (expected.stepCount));
         EXPECT_EQ (fields[fields.size() - 2], "yes");
@@ -118,8 +119,7 @@ struct RotationCase
 void PrintTo (const RotationCase& testCase, std::ostream* stream) { *stream << testCase.name; }
 
 class HostProgramRotation : public HostProgram, public ::testing::WithParamInterface<RotationCase>
-{
-};
+{};
 
 // With the same signal on both sides, the pan stage alone decides the balance between
 // them, and it swings once per rotation period. Echo and room are turned down and the
@@ -154,16 +154,21 @@ TEST_P (HostProgramRotation, BalanceSwingsOncePerRotation)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Rates,
-    HostProgramRotation,
+    Rates, HostProgramRotation,
     ::testing::Values (
         RotationCase { "Free1200ms", { "--set", "rotateSync=0", "--set", "rotateFree=1200" }, 48000.0, 1.2 },
-        RotationCase { "OneBarAt120Bpm", { "--set", "rotateSync=1", "--set", "rotateFixed=18", "--bpm", "120" }, 48000.0, 2.0 },
+        RotationCase { "OneBarAt120Bpm",
+                       { "--set", "rotateSync=1", "--set", "rotateFixed=18", "--bpm", "120" },
+                       48000.0,
+                       2.0 },
         RotationCase { "QuarterAt90BpmIn64SampleBlocks",
                        { "--set", "Rotate Sync=1", "--set", "Rotate Fixed=13", "--bpm", "90", "--block", "64" },
                        44100.0,
                        60.0 / 90.0 },
-        RotationCase { "Free500msRunAt96kHz", { "--set", "0x7B4E4696=0", "--set", "rotateFree=500", "--rate", "96000" }, 48000.0, 0.5 }),
+        RotationCase { "Free500msRunAt96kHz",
+                       { "--set", "0x7B4E4696=0", "--set", "rotateFree=500", "--rate", "96000" },
+                       48000.0,
+                       0.5 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (HostProgram, StoppedTransportKeepsTheImageStill)
@@ -179,7 +184,8 @@ TEST_F (HostProgram, StoppedTransportKeepsTheImageStill)
 
     const auto playing = render (input, 48000.0, { "--playing" }, rate);
     const auto balance = hosttest::balanceCurve (playing, 240);
-    EXPECT_GT (*std::max_element (balance.begin(), balance.end()) - *std::min_element (balance.begin(), balance.end()), 0.5)
+    EXPECT_GT (*std::max_element (balance.begin(), balance.end()) - *std::min_element (balance.begin(), balance.end()),
+               0.5)
         << "the image should move while the transport plays";
 }
 

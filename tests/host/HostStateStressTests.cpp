@@ -62,8 +62,7 @@ void PrintTo (StateRoute route, std::ostream* stream)
 }
 
 class HostStressState : public ::testing::TestWithParam<StateRoute>
-{
-};
+{};
 
 TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
 {
@@ -79,7 +78,8 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
     ASSERT_NE (component, nullptr);
 
     const auto viaHost = GetParam() == StateRoute::hostOnMessageThread;
-    const auto save = [&]() -> std::vector<std::uint8_t> {
+    const auto save = [&]() -> std::vector<std::uint8_t>
+    {
         if (! viaHost)
             return componentState (*component);
 
@@ -87,7 +87,8 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
         plugin.getStateInformation (block);
         return { (const std::uint8_t*) block.begin(), (const std::uint8_t*) block.end() };
     };
-    const auto restore = [&] (const std::vector<std::uint8_t>& state) {
+    const auto restore = [&] (const std::vector<std::uint8_t>& state)
+    {
         if (viaHost)
         {
             plugin.setStateInformation (state.data(), (int) state.size());
@@ -122,7 +123,8 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
     std::atomic<int> roundTrips { 0 }, failedCalls { 0 };
     std::atomic<juce::int64> samplesPlayed { 0 };
 
-    const auto stateLoop = [&] {
+    const auto stateLoop = [&]
+    {
         juce::Random random (23);
 
         while (! audioDone.load())
@@ -143,10 +145,12 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
         }
     };
 
-    const auto audioLoop = [&] {
+    const auto audioLoop = [&]
+    {
         while (roundTrips.load() < minimumRoundTrips || samplesPlayed.load() < minimumSamples)
         {
-            playStress (*session, automation, signal, 16 * blockSize, blockSize, scan, "state traffic on another thread");
+            playStress (*session, automation, signal, 16 * blockSize, blockSize, scan,
+                        "state traffic on another thread");
             samplesPlayed += 16 * blockSize;
         }
 
@@ -190,7 +194,8 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
     for (auto* parameter : plugin.getParameters())
     {
         const auto value = parameter->getValue();
-        EXPECT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << parameter->getName (64) << ": " << value;
+        EXPECT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f)
+            << parameter->getName (64) << ": " << value;
     }
 
     // And the instance is still whole: a quiet restore brings back exactly what was saved.
@@ -206,9 +211,11 @@ TEST_P (HostStressState, SavedAndRestoredWhileProcessing)
 
 INSTANTIATE_TEST_SUITE_P (Routes, HostStressState,
                           ::testing::Values (StateRoute::hostOnMessageThread, StateRoute::componentOnWorkerThread),
-                          [] (const auto& info) {
-                              return info.param == StateRoute::hostOnMessageThread ? std::string ("HostOnMessageThread")
-                                                                                   : std::string ("ComponentOnWorkerThread");
+                          [] (const auto& info)
+                          {
+                              return info.param == StateRoute::hostOnMessageThread
+                                         ? std::string ("HostOnMessageThread")
+                                         : std::string ("ComponentOnWorkerThread");
                           });
 
 } // namespace

@@ -18,6 +18,7 @@ struct StoredValue
 };
 
 const StoredValue storedValues[] = {
+    // clang-format off
     { "rotateFixed", "3", "3" },        { "rotateFree", "777", "777" },     { "rotateSync", "0", "0" },
     { "shape", "-25.5", "-25.50" },     { "space", "12.34", "12.34" },      { "echoFixed", "7", "7" },
     { "echoFree", "1234", "1234" },     { "echoSync", "0", "0" },           { "gainColor", "45.67", "45.67" },
@@ -25,6 +26,7 @@ const StoredValue storedValues[] = {
     { "widthPan", "-37.25", "-37.25" }, { "widthMix", "66", "66.00" },      { "bendRange", "10", "10.00" },
     { "bendMix", "-5.5", "-5.50" },     { "sliceTime", "123", "123" },      { "sliceMix", "99.99", "99.99" },
     { "input", "-6.5", "-6.50" },       { "mix", "75", "75.00" },           { "output", "3.25", "3.25" },
+    // clang-format on
 };
 
 void applyStoredValues (juce::AudioPluginInstance& plugin)
@@ -54,8 +56,7 @@ void processSilence (hosttest::Session& session, int numBlocks)
 }
 
 class HostedState : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 // The component's state as the host receives it: the processor's block, eight zero
 // bytes, the client's own record of its bypass switch, that record's size, and a tag.
@@ -112,7 +113,8 @@ TEST_P (HostedState, LayoutOfWhatTheHostStores)
     {
         const auto* element = xml->getChildByAttribute ("id", value.stringId);
         ASSERT_NE (element, nullptr) << value.stringId;
-        EXPECT_NEAR (element->getDoubleAttribute ("value"), juce::String (value.typed).getDoubleValue(), 1.0e-4) << value.stringId;
+        EXPECT_NEAR (element->getDoubleAttribute ("value"), juce::String (value.typed).getDoubleValue(), 1.0e-4)
+            << value.stringId;
     }
 }
 

@@ -61,10 +61,9 @@ std::vector<juce::AudioProcessorParameter*> controlsOf (juce::AudioPluginInstanc
     return controls;
 }
 
-RandomAutomation::RandomAutomation (juce::AudioPluginInstance& plugin, host::ManualPlayHead& head, juce::int64 seed)
-    : playHead (head), bypass (plugin.getBypassParameter()), controls (controlsOf (plugin)), random (seed)
-{
-}
+RandomAutomation::RandomAutomation (juce::AudioPluginInstance& plugin, host::ManualPlayHead& head, juce::int64 seed) :
+    playHead (head), bypass (plugin.getBypassParameter()), controls (controlsOf (plugin)), random (seed)
+{}
 
 void RandomAutomation::beforeBlock (int numSamples)
 {

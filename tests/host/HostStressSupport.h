@@ -156,12 +156,14 @@ void playStress (Session& session, RandomAutomation& automation, StressSignal& s
         plugin.processBlock (view, midi);
         midi.clear();
 
-        scan.scan (view, length, played, [&] {
-            auto* bypass = plugin.getBypassParameter();
-            return context + ", block of " + juce::String (length) + ", bypass "
-                   + (bypass != nullptr && bypass->getValue() >= 0.5f ? "on" : "off") + ", "
-                   + juce::String (session.playHead.bpm.value_or (0.0), 1) + " bpm";
-        });
+        scan.scan (view, length, played,
+                   [&]
+                   {
+                       auto* bypass = plugin.getBypassParameter();
+                       return context + ", block of " + juce::String (length) + ", bypass "
+                              + (bypass != nullptr && bypass->getValue() >= 0.5f ? "on" : "off") + ", "
+                              + juce::String (session.playHead.bpm.value_or (0.0), 1) + " bpm";
+                   });
         session.playHead.advance (length);
         played += length;
     }
@@ -171,7 +173,8 @@ void playStress (Session& session, RandomAutomation& automation, StressSignal& s
 inline void playStress (Session& session, RandomAutomation& automation, StressSignal& signal, juce::int64 numSamples,
                         int blockSize, OutputScan& scan, const juce::String& context)
 {
-    playStress (session, automation, signal, numSamples, blockSize, [blockSize] { return blockSize; }, scan, context);
+    playStress (
+        session, automation, signal, numSamples, blockSize, [blockSize] { return blockSize; }, scan, context);
 }
 
 } // namespace quorvane::hosttest

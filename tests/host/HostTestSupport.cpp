@@ -18,10 +18,7 @@ juce::File bundleUnderTest()
     return juce::File (QUORVANE_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
-juce::File hostProgram()
-{
-    return juce::File (QUORVANE_HOST_PROGRAM);
-}
+juce::File hostProgram() { return juce::File (QUORVANE_HOST_PROGRAM); }
 
 std::unique_ptr<Session> openSession (double sampleRate, int blockSize, int numChannels)
 {

@@ -137,7 +137,7 @@ private:
         }
 
         using EntryFunction = bool (*) (void*);
-        using FactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+        using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
 
         auto entry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
         auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (handle, "GetPluginFactory"));
@@ -262,7 +262,6 @@ TEST_F (Vst3Factory, ThreeClassesInAllThreeForms)
         EXPECT_EQ (toUtf8 (wide.sdkVersion), "VST 3.7.12");
         EXPECT_EQ (wide.classFlags, 0u);
     }
-
 }
 
 TEST_F (Vst3Factory, CreateInstanceRefusesWhatItDoesNotOffer)
@@ -334,7 +333,8 @@ protected:
         ASSERT_EQ (controller->initialize (&host), kResultOk);
 
         componentConnection.reset (queryInterface<Vst::IConnectionPoint> (component.get(), Vst::IConnectionPoint_iid));
-        controllerConnection.reset (queryInterface<Vst::IConnectionPoint> (controller.get(), Vst::IConnectionPoint_iid));
+        controllerConnection.reset (
+            queryInterface<Vst::IConnectionPoint> (controller.get(), Vst::IConnectionPoint_iid));
         ASSERT_NE (componentConnection, nullptr);
         ASSERT_NE (controllerConnection, nullptr);
         componentConnection->connect (controllerConnection.get());
@@ -400,9 +400,8 @@ TEST_F (Vst3Instance, ComponentBusesAndTransportNeeds)
         EXPECT_EQ (info.busType, Vst::kMain) << bus.name;
     }
 
-    Owned<Vst::IProcessContextRequirements> requirements {
-        queryInterface<Vst::IProcessContextRequirements> (component.get(), Vst::IProcessContextRequirements_iid)
-    };
+    Owned<Vst::IProcessContextRequirements> requirements { queryInterface<Vst::IProcessContextRequirements> (
+        component.get(), Vst::IProcessContextRequirements_iid) };
     ASSERT_NE (requirements, nullptr);
 
     // Tempo and transport state are what the rotation runs on.
@@ -432,7 +431,8 @@ TEST_F (Vst3Instance, ControllerParameterList)
         EXPECT_FLOAT_EQ ((float) info.defaultNormalizedValue, expected.defaultNormalised);
         EXPECT_EQ (info.unitId, Vst::kRootUnitId);
 
-        const int32 expectedFlags = Vst::ParameterInfo::kCanAutomate | (expected.isBypass ? Vst::ParameterInfo::kIsBypass : 0);
+        const int32 expectedFlags =
+            Vst::ParameterInfo::kCanAutomate | (expected.isBypass ? Vst::ParameterInfo::kIsBypass : 0);
         EXPECT_EQ (info.flags, expectedFlags);
 
         // The controller reports the default as current on a fresh instance, and its text.

@@ -41,7 +41,8 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
     Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
 
-    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes,
+                                        Steinberg::int32* numBytesRead) override
     {
         if (numBytes < 0)
             return Steinberg::kInvalidArgument;
@@ -60,7 +61,8 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes,
+                                         Steinberg::int32* numBytesWritten) override
     {
         if (numBytes < 0)
             return Steinberg::kInvalidArgument;
@@ -81,7 +83,8 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 offset, Steinberg::int32 mode, Steinberg::int64* result) override
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 offset, Steinberg::int32 mode,
+                                        Steinberg::int64* result) override
     {
         std::int64_t base = 0;
 

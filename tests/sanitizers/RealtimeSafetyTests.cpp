@@ -1,6 +1,6 @@
-#include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
 #include "Noise.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ using quorvane::host::ManualPlayHead;
 
 namespace
 {
-void processAsTheAudioThread (TWQuorvaneAudioProcessor& processor,
-                              juce::AudioBuffer<float>& block,
+void processAsTheAudioThread (TWQuorvaneAudioProcessor& processor, juce::AudioBuffer<float>& block,
                               juce::MidiBuffer& midi) [[clang::nonblocking]]
 {
     processor.processBlock (block, midi);

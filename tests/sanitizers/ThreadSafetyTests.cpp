@@ -1,5 +1,5 @@
-#include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +23,28 @@ TEST (ThreadSafety, ParametersMoveFromOtherThreadsWhileTheAudioThreadRenders)
     std::atomic<bool> nonFiniteSample { false };
 
     // The editor's way: gestures and notifying changes, one parameter after another.
-    std::thread editorStyle ([&]
-    {
-        juce::Random random (1);
-        while (running)
-            for (auto* parameter : processor.getParameters())
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (random.nextFloat());
-                parameter->endChangeGesture();
-            }
-    });
+    std::thread editorStyle (
+        [&]
+        {
+            juce::Random random (1);
+            while (running)
+                for (auto* parameter : processor.getParameters())
+                {
+                    parameter->beginChangeGesture();
+                    parameter->setValueNotifyingHost (random.nextFloat());
+                    parameter->endChangeGesture();
+                }
+        });
 
     // The host's way: values set directly, as automation arrives.
-    std::thread hostStyle ([&]
-    {
-        juce::Random random (2);
-        while (running)
-            for (auto* parameter : processor.getParameters())
-                parameter->setValue (random.nextFloat());
-    });
+    std::thread hostStyle (
+        [&]
+        {
+            juce::Random random (2);
+            while (running)
+                for (auto* parameter : processor.getParameters())
+                    parameter->setValue (random.nextFloat());
+        });
 
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;

@@ -68,7 +68,8 @@ juce::AudioProcessorParameter* findByVst3Id (juce::AudioPluginInstance& plugin, 
 
 std::optional<juce::uint32> parseNumericId (const juce::String& key)
 {
-    if (key.startsWithIgnoreCase ("0x") && key.length() > 2 && key.substring (2).containsOnly ("0123456789abcdefABCDEF"))
+    if (key.startsWithIgnoreCase ("0x") && key.length() > 2
+        && key.substring (2).containsOnly ("0123456789abcdefABCDEF"))
         return (juce::uint32) key.substring (2).getHexValue64();
 
     if (key.isNotEmpty() && key.containsOnly ("0123456789"))
@@ -143,7 +144,8 @@ juce::String describePlugin (const LoadedPlugin& loaded)
          << "Vendor:       " << description.manufacturerName << "\n"
          << "Version:      " << description.version << "\n"
          << "Category:     " << description.category << "\n"
-         << "Format:       " << description.pluginFormatName << (description.isInstrument ? " instrument" : " effect") << "\n"
+         << "Format:       " << description.pluginFormatName << (description.isInstrument ? " instrument" : " effect")
+         << "\n"
          << "File:         " << description.fileOrIdentifier << "\n"
          << "MIDI:         in " << yesNo (plugin.acceptsMidi()) << ", out " << yesNo (plugin.producesMidi()) << "\n"
          << "Latency:      " << plugin.getLatencySamples() << " samples\n"
@@ -157,8 +159,8 @@ juce::String describePlugin (const LoadedPlugin& loaded)
             const auto* bus = plugin.getBus (isInput, busIndex);
             const auto label = (isInput ? "Input bus " : "Output bus ") + juce::String (busIndex) + ":";
             text << label.paddedRight (' ', 14) << "\"" << bus->getName() << "\" "
-                 << describeLayout (bus->getCurrentLayout())
-                 << (bus->isEnabledByDefault() ? "" : ", off by default") << "\n";
+                 << describeLayout (bus->getCurrentLayout()) << (bus->isEnabledByDefault() ? "" : ", off by default")
+                 << "\n";
         }
     }
 
@@ -175,13 +177,9 @@ juce::String describePlugin (const LoadedPlugin& loaded)
     {
         text << juce::String (report.index).paddedLeft (' ', 5) << " "
              << column (juce::String::toHexString ((juce::int64) report.vst3Id).toUpperCase().paddedLeft ('0', 8), 10)
-             << column (report.name, 14)
-             << column (juce::String (report.defaultNormalised, 8), 11)
-             << column (report.defaultText, 12)
-             << column (report.text, 10)
-             << column (report.units, 5)
-             << column (juce::String (report.stepCount), 5)
-             << column (yesNo (report.automatable), 11)
+             << column (report.name, 14) << column (juce::String (report.defaultNormalised, 8), 11)
+             << column (report.defaultText, 12) << column (report.text, 10) << column (report.units, 5)
+             << column (juce::String (report.stepCount), 5) << column (yesNo (report.automatable), 11)
              << yesNo (report.bypass) << "\n";
     }
 
@@ -209,7 +207,8 @@ bool setNormalisedValue (juce::AudioPluginInstance& plugin, const juce::String& 
     return true;
 }
 
-bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& key, const juce::String& value, juce::String& error)
+bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& key, const juce::String& value,
+                    juce::String& error)
 {
     auto* parameter = findParameter (plugin, key);
 

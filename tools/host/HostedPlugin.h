@@ -59,7 +59,8 @@ juce::String describePlugin (const LoadedPlugin& loaded);
 
 // Sets a parameter from a value in its own units ("1200" for a 1200 ms period), read by
 // the plug-in's own text conversion, as a host does with typed text.
-bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& key, const juce::String& value, juce::String& error);
+bool setPlainValue (juce::AudioPluginInstance& plugin, const juce::String& key, const juce::String& value,
+                    juce::String& error);
 bool setNormalisedValue (juce::AudioPluginInstance& plugin, const juce::String& key, float value, juce::String& error);
 
 // Chooses mono or stereo on both sides, attaches the play head and prepares for playback.

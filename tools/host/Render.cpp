@@ -81,7 +81,8 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio
 
     if (writer == nullptr)
     {
-        error = "Cannot write a " + juce::String (bitsPerSample) + "-bit WAV file at " + juce::String (sampleRate) + " Hz";
+        error =
+            "Cannot write a " + juce::String (bitsPerSample) + "-bit WAV file at " + juce::String (sampleRate) + " Hz";
         return false;
     }
 
@@ -122,7 +123,8 @@ RenderReport renderFile (const juce::File& bundle, const juce::File& input, cons
     if (options.tailSeconds > 0.0)
     {
         const auto contentLength = audio.getNumSamples();
-        audio.setSize (audio.getNumChannels(), contentLength + (int) std::lround (options.tailSeconds * rate), true, true);
+        audio.setSize (audio.getNumChannels(), contentLength + (int) std::lround (options.tailSeconds * rate), true,
+                       true);
         audio.clear (contentLength, audio.getNumSamples() - contentLength);
     }
 

@@ -11,13 +11,13 @@ namespace quorvane::host
 
 struct RenderOptions
 {
-    double sampleRate = 0.0;             // 0: the input file's own rate
+    double sampleRate = 0.0; // 0: the input file's own rate
     int blockSize = 512;
     bool playing = true;
-    std::optional<double> bpm = 120.0;   // no value: the play head reports no tempo
+    std::optional<double> bpm = 120.0; // no value: the play head reports no tempo
     bool bypassed = false;
-    double tailSeconds = 0.0;            // silence appended so echoes and rooms can ring out
-    int bitsPerSample = 32;              // 32 writes floats, so nothing is lost
+    double tailSeconds = 0.0; // silence appended so echoes and rooms can ring out
+    int bitsPerSample = 32;   // 32 writes floats, so nothing is lost
 
     // Applied in order before the first block; the key is anything findParameter accepts.
     std::vector<std::pair<juce::String, juce::String>> plainValues;

@@ -49,8 +49,8 @@ juce::Path textOutline (const juce::Typeface::Ptr& face, const juce::String& tex
     glyphs.createPath (outline);
 
     const auto ink = outline.getBounds();
-    outline.applyTransform (juce::AffineTransform::translation (-ink.getX(), -ink.getY())
-                                .scaled (capHeight / ink.getHeight()));
+    outline.applyTransform (
+        juce::AffineTransform::translation (-ink.getX(), -ink.getY()).scaled (capHeight / ink.getHeight()));
     return outline;
 }
 
@@ -73,8 +73,8 @@ void drawBackground (juce::Graphics& g)
     g.fillAll();
 
     // A soft light from above the title keeps the flat panel from looking printed.
-    juce::ColourGradient glow (juce::Colours::white.withAlpha (0.045f), 400.0f, 150.0f,
-                               juce::Colours::transparentWhite, 400.0f, 520.0f, true);
+    juce::ColourGradient glow (juce::Colours::white.withAlpha (0.045f), 400.0f, 150.0f, juce::Colours::transparentWhite,
+                               400.0f, 520.0f, true);
     g.setGradientFill (glow);
     g.fillAll();
 
@@ -86,7 +86,8 @@ void drawBackground (juce::Graphics& g)
 
 void drawHeader (juce::Graphics& g, const Fonts& fonts)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff23272e), 0.0f, juce::Colour (0xff1a1d22), 64.0f));
+    g.setGradientFill (
+        juce::ColourGradient::vertical (juce::Colour (0xff23272e), 0.0f, juce::Colour (0xff1a1d22), 64.0f));
     g.fillRect (0.0f, 0.0f, (float) windowWidth, 64.0f);
     g.setColour (juce::Colour (0xff0b0c0e));
     g.fillRect (0.0f, 64.0f, (float) windowWidth, 1.0f);
@@ -104,7 +105,8 @@ void drawHeader (juce::Graphics& g, const Fonts& fonts)
     const juce::Point<float> mark { 26.0f, 32.0f };
     g.setColour (juce::Colour (0xff9aa1ab));
     g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (mark), 1.2f);
-    g.fillEllipse (juce::Rectangle<float> (3.4f, 3.4f).withCentre (onCircle (mark, 6.0f, juce::MathConstants<float>::pi * 0.25f)));
+    g.fillEllipse (
+        juce::Rectangle<float> (3.4f, 3.4f).withCentre (onCircle (mark, 6.0f, juce::MathConstants<float>::pi * 0.25f)));
     auto name = textOutline (fonts.bold, "TARNWICK", 8.0f, 0.38f);
     name.applyTransform (juce::AffineTransform::translation (39.0f, 28.0f));
     g.fillPath (name);
@@ -124,7 +126,8 @@ void drawBigKnobSeat (juce::Graphics& g, juce::Rectangle<float> square, juce::Co
     const float startAngle = 1.2f * pi, endAngle = 2.8f * pi;
 
     // Recessed well the knob sits in.
-    juce::ColourGradient well (juce::Colour (0xff0a0b0d), centre.x, centre.y, juce::Colour (0x000a0b0d), centre.x, centre.y + 60.0f, true);
+    juce::ColourGradient well (juce::Colour (0xff0a0b0d), centre.x, centre.y, juce::Colour (0x000a0b0d), centre.x,
+                               centre.y + 60.0f, true);
     well.addColour (0.78, juce::Colour (0xff0c0d10));
     g.setGradientFill (well);
     g.fillEllipse (juce::Rectangle<float> (120.0f, 120.0f).withCentre (centre));
@@ -139,7 +142,8 @@ void drawBigKnobSeat (juce::Graphics& g, juce::Rectangle<float> square, juce::Co
         tick.startNewSubPath (onCircle (centre, 52.0f, angle));
         tick.lineTo (onCircle (centre, major ? 57.0f : 54.5f, angle));
         g.setColour (end ? juce::Colour (0xff9aa1ab) : (major ? engraving : juce::Colour (0xff3d434c)));
-        g.strokePath (tick, juce::PathStrokeType (major ? 1.3f : 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (tick, juce::PathStrokeType (major ? 1.3f : 1.0f, juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
     }
 
     // Skirt, then the coloured cap with a thin bevel at its edge; the middle stays one
@@ -147,14 +151,16 @@ void drawBigKnobSeat (juce::Graphics& g, juce::Rectangle<float> square, juce::Co
     juce::Path skirt;
     skirt.addEllipse (juce::Rectangle<float> (98.0f, 98.0f).withCentre (centre));
     juce::DropShadow (juce::Colours::black.withAlpha (0.7f), 10, { 0, 3 }).drawForPath (g, skirt);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff2b3038), centre.y - 49.0f, juce::Colour (0xff0d0f12), centre.y + 49.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff2b3038), centre.y - 49.0f,
+                                                       juce::Colour (0xff0d0f12), centre.y + 49.0f));
     g.fillPath (skirt);
 
     const auto cap = juce::Rectangle<float> (92.0f, 92.0f).withCentre (centre);
     g.setColour (disc);
     g.fillEllipse (cap);
 
-    juce::ColourGradient bevel (disc.brighter (0.55f), centre.x, centre.y - 46.0f, disc.darker (0.55f), centre.x, centre.y + 46.0f, false);
+    juce::ColourGradient bevel (disc.brighter (0.55f), centre.x, centre.y - 46.0f, disc.darker (0.55f), centre.x,
+                                centre.y + 46.0f, false);
     g.setGradientFill (bevel);
     g.drawEllipse (cap.reduced (0.75f), 1.5f);
 
@@ -170,8 +176,8 @@ void drawSmallKnobSeat (juce::Graphics& g, juce::Rectangle<float> square)
     face.addEllipse (juce::Rectangle<float> (34.0f, 34.0f).withCentre (centre));
     juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 6, { 0, 2 }).drawForPath (g, face);
 
-    juce::ColourGradient body (juce::Colour (0xff30353e), centre.x - 10.0f, centre.y - 14.0f,
-                               juce::Colour (0xff131519), centre.x + 8.0f, centre.y + 16.0f, false);
+    juce::ColourGradient body (juce::Colour (0xff30353e), centre.x - 10.0f, centre.y - 14.0f, juce::Colour (0xff131519),
+                               centre.x + 8.0f, centre.y + 16.0f, false);
     g.setGradientFill (body);
     g.fillPath (face);
 
@@ -188,10 +194,8 @@ struct ModuleGroup
 
 // Group extents follow the knob labels; each caption is centred over its knob pair.
 const ModuleGroup moduleGroups[] = {
-    { "GAIN", 46.0f, 168.0f, 105.5f, 61.0f, 113.0f },
-    { "FILTER", 193.0f, 315.0f, 252.5f, 208.0f, 260.0f },
-    { "WIDTH", 341.0f, 462.0f, 400.0f, 356.0f, 407.0f },
-    { "BEND", 488.0f, 609.0f, 547.0f, 503.0f, 554.0f },
+    { "GAIN", 46.0f, 168.0f, 105.5f, 61.0f, 113.0f },    { "FILTER", 193.0f, 315.0f, 252.5f, 208.0f, 260.0f },
+    { "WIDTH", 341.0f, 462.0f, 400.0f, 356.0f, 407.0f }, { "BEND", 488.0f, 609.0f, 547.0f, 503.0f, 554.0f },
     { "SLICE", 635.0f, 756.0f, 694.0f, 650.0f, 701.0f },
 };
 
@@ -204,7 +208,8 @@ void drawModuleStrip (juce::Graphics& g, const Fonts& fonts)
     juce::Path outline;
     outline.addRoundedRectangle (strip, 7.0f);
     juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 8, { 0, 2 }).drawForPath (g, outline);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1b1e24), strip.getY(), juce::Colour (0xff15171b), strip.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1b1e24), strip.getY(),
+                                                       juce::Colour (0xff15171b), strip.getBottom()));
     g.fillPath (outline);
     g.setColour (hairline);
     g.strokePath (outline, juce::PathStrokeType (1.0f));
@@ -214,7 +219,8 @@ void drawModuleStrip (juce::Graphics& g, const Fonts& fonts)
     for (size_t i = 1; i < std::size (moduleGroups); ++i)
     {
         const float x = std::round ((moduleGroups[i - 1].right + moduleGroups[i].left) * 0.5f);
-        juce::ColourGradient divider (juce::Colour (0x00272b33), x, 346.0f, juce::Colour (0x00272b33), x, 434.0f, false);
+        juce::ColourGradient divider (juce::Colour (0x00272b33), x, 346.0f, juce::Colour (0x00272b33), x, 434.0f,
+                                      false);
         divider.addColour (0.5, juce::Colour (0xff2e333b));
         g.setGradientFill (divider);
         g.fillRect (x - 0.5f, 346.0f, 1.0f, 88.0f);
@@ -229,7 +235,8 @@ void drawModuleStrip (juce::Graphics& g, const Fonts& fonts)
         g.setColour (juce::Colour (0xff363b44));
         const float lineY = captionTop + captionHeight * 0.5f - 0.5f;
         g.fillRect (group.left + 6.0f, lineY, group.captionCentre - halfWidth - 7.0f - (group.left + 6.0f), 1.0f);
-        g.fillRect (group.captionCentre + halfWidth + 7.0f, lineY, group.right - 6.0f - (group.captionCentre + halfWidth + 7.0f), 1.0f);
+        g.fillRect (group.captionCentre + halfWidth + 7.0f, lineY,
+                    group.right - 6.0f - (group.captionCentre + halfWidth + 7.0f), 1.0f);
 
         drawSmallKnobSeat (g, { group.firstKnobX, smallKnobY, smallKnobSize, smallKnobSize });
         drawSmallKnobSeat (g, { group.secondKnobX, smallKnobY, smallKnobSize, smallKnobSize });
@@ -271,7 +278,8 @@ void drawOrbitRings (juce::Graphics& g)
     for (int i = 0; i < 72; ++i)
     {
         const float size = i % 6 == 0 ? 2.2f : 1.3f;
-        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (onCircle (centre, 128.0f, 2.0f * pi * (float) i / 72.0f)));
+        g.fillEllipse (
+            juce::Rectangle<float> (size, size).withCentre (onCircle (centre, 128.0f, 2.0f * pi * (float) i / 72.0f)));
     }
 
     g.setColour (juce::Colour (0xff262b33));
@@ -318,7 +326,8 @@ void shadeCometTails (juce::Image& image)
                 const float coverage = juce::jlimit (0.0f, 1.0f, (halfWidth - distance) * scale + 0.5f);
                 const float alpha = coverage * (0.04f + 0.96f * t * t);
                 if (alpha > 0.0f)
-                    pixels.setPixelColour (px, py, pixels.getPixelColour (px, py).interpolatedWith (comet.colour, alpha));
+                    pixels.setPixelColour (px, py,
+                                           pixels.getPixelColour (px, py).interpolatedWith (comet.colour, alpha));
             }
         }
     }
@@ -332,7 +341,8 @@ void drawOrbitHub (juce::Graphics& g)
     for (const auto& comet : comets)
     {
         const auto head = onCircle (centre, orbitRadius, comet.headAngle);
-        juce::ColourGradient halo (comet.colour.withAlpha (0.55f), head.x, head.y, comet.colour.withAlpha (0.0f), head.x + 16.0f, head.y, true);
+        juce::ColourGradient halo (comet.colour.withAlpha (0.55f), head.x, head.y, comet.colour.withAlpha (0.0f),
+                                   head.x + 16.0f, head.y, true);
         g.setGradientFill (halo);
         g.fillEllipse (juce::Rectangle<float> (32.0f, 32.0f).withCentre (head));
         g.setColour (comet.colour.brighter (0.6f));
@@ -345,7 +355,8 @@ void drawOrbitHub (juce::Graphics& g)
     juce::Path hub;
     hub.addEllipse (juce::Rectangle<float> (124.0f, 124.0f).withCentre (centre));
     juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 14, { 0, 4 }).drawForPath (g, hub);
-    juce::ColourGradient hubFill (juce::Colour (0xff1a1d22), centre.x, centre.y - 62.0f, juce::Colour (0xff0b0c0f), centre.x, centre.y + 62.0f, false);
+    juce::ColourGradient hubFill (juce::Colour (0xff1a1d22), centre.x, centre.y - 62.0f, juce::Colour (0xff0b0c0f),
+                                  centre.x, centre.y + 62.0f, false);
     g.setGradientFill (hubFill);
     g.fillPath (hub);
     g.setColour (juce::Colour (0xff2d323b));
@@ -357,9 +368,11 @@ void drawOrbitHub (juce::Graphics& g)
         {
             const float radius = 20.0f + 11.0f * (float) i;
             juce::Path wave;
-            wave.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, direction - 0.32f * pi, direction + 0.32f * pi, true);
+            wave.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, direction - 0.32f * pi,
+                                direction + 0.32f * pi, true);
             g.setColour (colour.withAlpha (0.95f - 0.25f * (float) i));
-            g.strokePath (wave, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (wave,
+                          juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
     };
     drawWaves (1.5f * pi, rotateBlue);
@@ -384,7 +397,8 @@ void addGrain (juce::Image& image)
             const auto colour = pixels.getPixelColour (x, y);
             const int delta = random.nextInt (3) - 1;
             const auto shift = [delta] (juce::uint8 c) { return (juce::uint8) juce::jlimit (0, 255, (int) c + delta); };
-            pixels.setPixelColour (x, y, juce::Colour (shift (colour.getRed()), shift (colour.getGreen()), shift (colour.getBlue())));
+            pixels.setPixelColour (
+                x, y, juce::Colour (shift (colour.getRed()), shift (colour.getGreen()), shift (colour.getBlue())));
         }
     }
 }
@@ -406,8 +420,8 @@ juce::Image drawSkin (const Fonts& fonts)
         g.addTransform (juce::AffineTransform::scale ((float) scale));
 
         drawOrbitHub (g);
-        drawBigKnobSeat (g, { 55.0f, 100.0f, 100.0f, 100.0f }, rotateBlue);  // rotate
-        drawBigKnobSeat (g, { 155.0f, 200.0f, 100.0f, 100.0f }, rotateBlue); // shape
+        drawBigKnobSeat (g, { 55.0f, 100.0f, 100.0f, 100.0f }, rotateBlue);   // rotate
+        drawBigKnobSeat (g, { 155.0f, 200.0f, 100.0f, 100.0f }, rotateBlue);  // shape
         drawBigKnobSeat (g, { 544.0f, 200.0f, 100.0f, 100.0f }, spaceOrange); // space
         drawBigKnobSeat (g, { 644.0f, 100.0f, 100.0f, 100.0f }, spaceOrange); // echo
         drawModuleStrip (g, fonts);
@@ -427,12 +441,14 @@ int main (int argc, char* argv[])
     }
 
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    const juce::File fontDir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 2 ? argv[2] : QUORVANE_DEFAULT_FONT_DIR);
+    const juce::File fontDir =
+        juce::File::getCurrentWorkingDirectory().getChildFile (argc > 2 ? argv[2] : QUORVANE_DEFAULT_FONT_DIR);
 
     const Fonts fonts { loadTypeface (fontDir.getChildFile ("DMSans-Bold.ttf")) };
     if (fonts.bold == nullptr)
     {
-        std::fprintf (stderr, "QuorvaneSkin: no DM Sans fonts in %s (run scripts/setup)\n", fontDir.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "QuorvaneSkin: no DM Sans fonts in %s (run scripts/setup)\n",
+                      fontDir.getFullPathName().toRawUTF8());
         return 1;
     }
 

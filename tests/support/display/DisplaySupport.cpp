@@ -12,16 +12,10 @@ namespace quorvane::testsupport
 
 namespace
 {
-juce::String displayName()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-}
+juce::String displayName() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); }
 } // namespace
 
-bool haveDisplay()
-{
-    return displayName().isNotEmpty();
-}
+bool haveDisplay() { return displayName().isNotEmpty(); }
 
 void pumpMessages (int milliseconds)
 {
@@ -30,16 +24,15 @@ void pumpMessages (int milliseconds)
     do
     {
         while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        {}
 
         if (milliseconds > 0)
             juce::Thread::sleep (2);
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
-DisplayWindowLock::DisplayWindowLock (int timeoutMilliseconds)
-    : lock ("quorvane-editor-windows-" + displayName().removeCharacters (":."))
+DisplayWindowLock::DisplayWindowLock (int timeoutMilliseconds) :
+    lock ("quorvane-editor-windows-" + displayName().removeCharacters (":."))
 {
     held = lock.enter (timeoutMilliseconds);
 }

@@ -85,8 +85,9 @@ bool createWindowManagerAtoms()
         return false;
     }
 
-    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE",
-                        "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL" })
+    for (auto* name :
+         { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE",
+           "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL" })
         atomLibrary->internAtom (atomConnection, name, False);
     atomLibrary->sync (atomConnection, False);
     return true;
@@ -120,8 +121,9 @@ juce::Image captureWindowFromServer (juce::ComponentPeer& peer, int width, int h
             for (int x = 0; x < width; ++x)
             {
                 const auto value = xImage->f.get_pixel (xImage, x, y);
-                result.setPixelAt (x, y, juce::Colour (channel (value, xImage->red_mask), channel (value, xImage->green_mask),
-                                                       channel (value, xImage->blue_mask)));
+                result.setPixelAt (x, y,
+                                   juce::Colour (channel (value, xImage->red_mask), channel (value, xImage->green_mask),
+                                                 channel (value, xImage->blue_mask)));
             }
         }
         xImage->f.destroy_image (xImage);

@@ -63,7 +63,8 @@ TEST (EditorLookAndFeel, SmallKnobDrawsOnlyAThinWhitePointerBarAtItsAngle)
         // from about 3.6 to 18.1 pixels out.
         const juce::Point<float> centre { 18.5f, 19.5f };
         for (const float distance : { 5.0f, 10.0f, 15.0f, 17.5f })
-            EXPECT_GT (brightnessNear (image, along (centre, c.pointsTo, distance)), 200) << "on the bar at " << distance;
+            EXPECT_GT (brightnessNear (image, along (centre, c.pointsTo, distance)), 200)
+                << "on the bar at " << distance;
 
         EXPECT_LT (brightnessNear (image, along (centre, c.pointsTo, 1.5f)), 40) << "gap at the centre";
         EXPECT_LT (brightnessNear (image, along (centre, c.awayFrom, 10.0f)), 40) << "nothing at the other end";

@@ -12,25 +12,22 @@ namespace editortest
 {
 const char* parameterIdOf (Row row)
 {
-    static const char* const ids[] = { "rotateFixed", "rotateFree", "shape",     "space",    "echoFixed",
+    static const char* const ids[] = { "rotateFixed", "rotateFree", "shape",     "space",      "echoFixed",
                                        "echoFree",    "gainColor",  "gainMix",   "filterFreq", "filterMix",
-                                       "widthPan",    "widthMix",   "bendRange", "bendMix",  "sliceTime",
+                                       "widthPan",    "widthMix",   "bendRange", "bendMix",    "sliceTime",
                                        "sliceMix",    "input",      "mix",       "output" };
     return ids[row];
 }
 
 const char* controlNameOf (Row row)
 {
-    static const char* const names[] = { "ROTATE", "ROTATE", "SHAPE", "SPACE", "ECHO", "ECHO", "COLOR",
+    static const char* const names[] = { "ROTATE", "ROTATE", "SHAPE", "SPACE", "ECHO", "ECHO",  "COLOR",
                                          "MIX",    "FREQ",   "MIX",   "PAN",   "MIX",  "RANGE", "MIX",
                                          "TIME",   "MIX",    "IN",    "MIX",   "OUT" };
     return names[row];
 }
 
-int sliderChildIndex (Row row)
-{
-    return 2 * (int) row + (row >= shape ? 1 : 0) + (row >= gainColor ? 1 : 0);
-}
+int sliderChildIndex (Row row) { return 2 * (int) row + (row >= shape ? 1 : 0) + (row >= gainColor ? 1 : 0); }
 
 namespace
 {
@@ -44,16 +41,25 @@ ComponentType& childAs (juce::Component& editor, int index)
 }
 } // namespace
 
-juce::Slider& sliderOf (juce::Component& editor, Row row) { return childAs<juce::Slider> (editor, sliderChildIndex (row)); }
-juce::Label& labelOf (juce::Component& editor, Row row) { return childAs<juce::Label> (editor, sliderChildIndex (row) + 1); }
-juce::ToggleButton& rotateSyncOf (juce::Component& editor) { return childAs<juce::ToggleButton> (editor, rotateSyncChildIndex); }
-juce::ToggleButton& echoSyncOf (juce::Component& editor) { return childAs<juce::ToggleButton> (editor, echoSyncChildIndex); }
+juce::Slider& sliderOf (juce::Component& editor, Row row)
+{
+    return childAs<juce::Slider> (editor, sliderChildIndex (row));
+}
+juce::Label& labelOf (juce::Component& editor, Row row)
+{
+    return childAs<juce::Label> (editor, sliderChildIndex (row) + 1);
+}
+juce::ToggleButton& rotateSyncOf (juce::Component& editor)
+{
+    return childAs<juce::ToggleButton> (editor, rotateSyncChildIndex);
+}
+juce::ToggleButton& echoSyncOf (juce::Component& editor)
+{
+    return childAs<juce::ToggleButton> (editor, echoSyncChildIndex);
+}
 
 //==============================================================================
-EditorSession::EditorSession()
-    : editor (processor.createEditorIfNeeded())
-{
-}
+EditorSession::EditorSession() : editor (processor.createEditorIfNeeded()) {}
 
 EditorSession::~EditorSession()
 {
@@ -88,15 +94,9 @@ void showOnDesktop (juce::Component& editor)
         throw std::runtime_error ("the editor window did not get the keyboard focus");
 }
 
-juce::ComponentPeer& EditorSession::peer() const
-{
-    return *editor->getPeer();
-}
+juce::ComponentPeer& EditorSession::peer() const { return *editor->getPeer(); }
 
-float EditorSession::value (Row row) const
-{
-    return value (parameterIdOf (row));
-}
+float EditorSession::value (Row row) const { return value (parameterIdOf (row)); }
 
 float EditorSession::value (const juce::String& parameterId) const
 {
@@ -122,13 +122,11 @@ void Mouse::send (juce::Component& target, juce::Point<float> local, juce::Modif
     // The window-system layer updates the global modifier state before it dispatches.
     juce::ModifierKeys::currentModifiers = mods;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, lastPeerPosition, mods,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mouseClock);
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            mouseClock);
 }
 
-void Mouse::moveTo (juce::Component& target, juce::Point<float> local)
-{
-    send (target, local, buttonsDown, 20);
-}
+void Mouse::moveTo (juce::Component& target, juce::Point<float> local) { send (target, local, buttonsDown, 20); }
 
 void Mouse::press (juce::Component& target, juce::Point<float> local, juce::ModifierKeys buttons)
 {
@@ -137,10 +135,7 @@ void Mouse::press (juce::Component& target, juce::Point<float> local, juce::Modi
     send (target, local, buttonsDown, 20);
 }
 
-void Mouse::dragTo (juce::Component& target, juce::Point<float> local)
-{
-    send (target, local, buttonsDown, 20);
-}
+void Mouse::dragTo (juce::Component& target, juce::Point<float> local) { send (target, local, buttonsDown, 20); }
 
 void Mouse::release()
 {
@@ -156,7 +151,8 @@ void Mouse::release()
     mouseClock += 20;
     juce::ModifierKeys::currentModifiers = {};
     lastPeer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, lastPeerPosition, {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mouseClock);
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                mouseClock);
     mouseClock += 1000;
 }
 
@@ -186,7 +182,8 @@ void Mouse::wheel (juce::Component& target, juce::Point<float> local, float delt
     details.isSmooth = false;
     details.isInertial = false;
     mouseClock += 20;
-    target.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, lastPeerPosition, mouseClock, details);
+    target.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, lastPeerPosition, mouseClock,
+                                        details);
 }
 
 void typeText (juce::ComponentPeer& peer, const juce::String& text)
@@ -195,10 +192,7 @@ void typeText (juce::ComponentPeer& peer, const juce::String& text)
         peer.handleKeyPress (juce::KeyPress ((int) character, juce::ModifierKeys(), character));
 }
 
-void pressKey (juce::ComponentPeer& peer, int keyCode)
-{
-    peer.handleKeyPress (juce::KeyPress (keyCode));
-}
+void pressKey (juce::ComponentPeer& peer, int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
 
 //==============================================================================
 juce::Image render (juce::Component& component)

@@ -85,7 +85,8 @@ class Mouse
 {
 public:
     void moveTo (juce::Component& target, juce::Point<float> local);
-    void press (juce::Component& target, juce::Point<float> local, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    void press (juce::Component& target, juce::Point<float> local,
+                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void dragTo (juce::Component& target, juce::Point<float> local);
     void release();
     void click (juce::Component& target, juce::Point<float> local);

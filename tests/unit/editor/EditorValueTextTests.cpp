@@ -11,9 +11,9 @@ struct ValueTextCase
     const char* expected;
 };
 
-const juce::StringArray noteNames { "1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T",
-                                    "1/16",   "1/16 D", "1/8 T", "1/8",    "1/8 D", "1/4 T", "1/4",
-                                    "1/4 D",  "1/2 T", "1/2",    "1/2 D", "1 BAR", "2 BARS" };
+const juce::StringArray noteNames { "1/64 T", "1/64",   "1/64 D", "1/32 T", "1/32",  "1/32 D", "1/16 T",
+                                    "1/16",   "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T",  "1/4",
+                                    "1/4 D",  "1/2 T",  "1/2",    "1/2 D",  "1 BAR", "2 BARS" };
 
 using R = ValueTextRule;
 

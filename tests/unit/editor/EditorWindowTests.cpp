@@ -24,14 +24,21 @@ struct Placement
 
 // Every control in the order the editor adds them, where a user sees it.
 const Placement expectedLayout[] = {
+    // clang-format off
     { Kind::slider, { 55, 100, 100, 100 }, "" },  { Kind::label, { 56, 207, 100, 20 }, "ROTATE" },
     { Kind::slider, { 55, 100, 100, 100 }, "" },  { Kind::label, { 56, 207, 100, 20 }, "ROTATE" },
+    // clang-format on
     { Kind::toggle, { 84, 234, 50, 20 }, "Sync" },
-    { Kind::slider, { 155, 200, 100, 100 }, "" }, { Kind::label, { 157, 308, 100, 20 }, "SHAPE" },
-    { Kind::slider, { 544, 200, 100, 100 }, "" }, { Kind::label, { 545, 308, 100, 20 }, "SPACE" },
-    { Kind::slider, { 644, 100, 100, 100 }, "" }, { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
-    { Kind::slider, { 644, 100, 100, 100 }, "" }, { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
+    { Kind::slider, { 155, 200, 100, 100 }, "" },
+    { Kind::label, { 157, 308, 100, 20 }, "SHAPE" },
+    { Kind::slider, { 544, 200, 100, 100 }, "" },
+    { Kind::label, { 545, 308, 100, 20 }, "SPACE" },
+    { Kind::slider, { 644, 100, 100, 100 }, "" },
+    { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
+    { Kind::slider, { 644, 100, 100, 100 }, "" },
+    { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
     { Kind::toggle, { 673, 234, 50, 20 }, "Sync" },
+    // clang-format off
     { Kind::slider, { 61, 376, 37, 37 }, "" },    { Kind::label, { 46, 414, 70, 20 }, "COLOR" },
     { Kind::slider, { 113, 376, 37, 37 }, "" },   { Kind::label, { 98, 414, 70, 20 }, "MIX" },
     { Kind::slider, { 208, 376, 37, 37 }, "" },   { Kind::label, { 193, 414, 70, 20 }, "FREQ" },
@@ -45,6 +52,7 @@ const Placement expectedLayout[] = {
     { Kind::slider, { 16, 455, 178, 15 }, "" },   { Kind::label, { 56, 473, 100, 20 }, "IN" },
     { Kind::slider, { 311, 455, 178, 15 }, "" },  { Kind::label, { 350, 473, 100, 20 }, "MIX" },
     { Kind::slider, { 605, 455, 178, 15 }, "" },  { Kind::label, { 645, 473, 100, 20 }, "OUT" },
+    // clang-format on
 };
 
 bool near (Rgb actual, Rgb expected, int tolerance)
@@ -82,9 +90,7 @@ TEST (EditorWindow, OpensAtFixedSizeWithEveryControlWhereTheLayoutPutsIt)
 
         switch (expected.kind)
         {
-            case Kind::slider:
-                EXPECT_NE (dynamic_cast<juce::Slider*> (child), nullptr);
-                break;
+            case Kind::slider: EXPECT_NE (dynamic_cast<juce::Slider*> (child), nullptr); break;
             case Kind::label:
                 ASSERT_NE (dynamic_cast<juce::Label*> (child), nullptr);
                 EXPECT_EQ (dynamic_cast<juce::Label*> (child)->getText(), expected.text);
@@ -103,7 +109,8 @@ TEST (EditorWindow, OpensAtFixedSizeWithEveryControlWhereTheLayoutPutsIt)
 
 TEST (EditorWindow, PaintsTheWholeSkinAtAQuarterOfItsSize)
 {
-    const auto skin = juce::ImageCache::getFromMemory (BinaryData::Quorvane_Skin_png, BinaryData::Quorvane_Skin_pngSize);
+    const auto skin =
+        juce::ImageCache::getFromMemory (BinaryData::Quorvane_Skin_png, BinaryData::Quorvane_Skin_pngSize);
     ASSERT_TRUE (skin.isValid());
     EXPECT_EQ (skin.getWidth(), 3200);
     EXPECT_EQ (skin.getHeight(), 2000);
@@ -239,7 +246,8 @@ TEST (EditorLifecycle, ClosingWhileAKnobIsDraggedOrALabelIsEditedLeavesNothingBe
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (parameter->getValue(), ranged->convertTo0to1 (ranged->convertFrom0to1 (0.25f))) << parameter->getName (64);
+        EXPECT_EQ (parameter->getValue(), ranged->convertTo0to1 (ranged->convertFrom0to1 (0.25f)))
+            << parameter->getName (64);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> reopened (processor.createEditorIfNeeded());
@@ -248,7 +256,8 @@ TEST (EditorLifecycle, ClosingWhileAKnobIsDraggedOrALabelIsEditedLeavesNothingBe
     {
         auto& knob = sliderOf (*reopened, (Row) row);
         const auto* parameter = processor.parameters.getParameter (parameterIdOf ((Row) row));
-        EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), parameter->getValue(), 1.0e-4) << parameterIdOf ((Row) row);
+        EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), parameter->getValue(), 1.0e-4)
+            << parameterIdOf ((Row) row);
     }
     reopened.reset();
     pumpMessages (20);

@@ -1,5 +1,5 @@
-#include "engine/EffectEngine.h"
 #include "engine/BipolarMix.h"
+#include "engine/EffectEngine.h"
 #include "engine/LevelHelpers.h"
 #include "engine/stages/EchoStage.h"
 
@@ -8,9 +8,12 @@
 TEST (LevelHelpers, SoftClipShapesInsideAndLimitsOutside)
 {
     const std::pair<float, float> cases[] {
+        // clang-format off
         { 0.0f, 0.0f },      { 0.5f, 0.6875f },   { -0.5f, -0.6875f },  { 1.0f, 1.0f },
         { -1.0f, -1.0f },    { 2.0f, 1.0f },      { -3.0f, -1.0f },     { 0.6875f, 0.8687744140625f },
-        { std::numeric_limits<float>::infinity(), 1.0f }, { -std::numeric_limits<float>::infinity(), -1.0f },
+        // clang-format on
+        { std::numeric_limits<float>::infinity(), 1.0f },
+        { -std::numeric_limits<float>::infinity(), -1.0f },
     };
 
     for (const auto& [in, out] : cases)
@@ -31,7 +34,8 @@ TEST (SyncNotes, PeriodsFollowTheTempo)
 {
     // A note value lasts (60 / tempo) x beats: two bars at 120 bpm are 4 s, a 1/64
     // triplet 1/48 s; at a rate of 1 Hz the echo's delay in samples is that period.
-    const auto periodAt120 = [] (int index) { return EchoStage::delayInSamples (true, SyncNoteTable::beats[(size_t) index], 120.0f, 0.0f, 1.0f); };
+    const auto periodAt120 = [] (int index)
+    { return EchoStage::delayInSamples (true, SyncNoteTable::beats[(size_t) index], 120.0f, 0.0f, 1.0f); };
 
     EXPECT_EQ (periodAt120 (19), 4.0f);
     EXPECT_FLOAT_EQ (periodAt120 (0), 1.0f / 48.0f);
@@ -69,14 +73,26 @@ TEST (EngineAverages, EvenChannelsAreLeftAndOddChannelsRight)
 
 TEST (EngineGatedAmount, SignPicksTheHalfCycleAndMagnitudeTheDepth)
 {
-    struct Case { double phase, triangle; float mix, expected; };
+    struct Case
+    {
+        double phase, triangle;
+        float mix, expected;
+    };
     const Case cases[] {
+        // clang-format off
         { 0.5, 0.0, 100.0f, 1.0f },   { 0.0, 0.0, 100.0f, 0.0f },
         { 0.0, 0.0, -100.0f, 1.0f },  { 0.5, 0.0, -100.0f, 0.0f },
-        { 0.25, -1.0, 100.0f, 0.0f }, { 0.25, -1.0, -100.0f, 0.0f },
+        // clang-format on
+        { 0.25, -1.0, 100.0f, 0.0f },
+        { 0.25, -1.0, -100.0f, 0.0f },
+        // clang-format off
         { 0.75, 1.0, 100.0f, 0.0f },  { 0.75, 1.0, -100.0f, 0.0f },
-        { 0.5, 0.0, 50.0f, 0.6875f }, { 0.5, 0.0, 0.0f, 0.0f },
+        // clang-format on
+        { 0.5, 0.0, 50.0f, 0.6875f },
+        { 0.5, 0.0, 0.0f, 0.0f },
+        // clang-format off
         { 0.4, 0.4, 100.0f, 0.792f },  // softClip (0.6) = 0.9 - 0.108
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -87,9 +103,12 @@ TEST (EngineGatedAmount, SignPicksTheHalfCycleAndMagnitudeTheDepth)
         EXPECT_FLOAT_EQ (gatedAmount (c.mix, weights), c.expected) << "phase " << c.phase << " mix " << c.mix;
 
         // The four mixes of a sample in lanes give each the one-value amount.
-        for (auto lanesOf : { +[] (float m, Rotation::GateWeights w) { return gatedAmountLanes (lanes::portable::Floats::make (m, -m, 0.0f, m), w).lane (0); },
-                              +[] (float m, Rotation::GateWeights w) { return gatedAmountLanes (lanes::native::Floats::make (0.0f, -m, m, m), w).lane (2); } })
-            EXPECT_EQ (lanesOf (c.mix, weights), gatedAmount (c.mix, weights)) << "phase " << c.phase << " mix " << c.mix;
+        for (auto lanesOf : { +[] (float m, Rotation::GateWeights w)
+                              { return gatedAmountLanes (lanes::portable::Floats::make (m, -m, 0.0f, m), w).lane (0); },
+                              +[] (float m, Rotation::GateWeights w)
+                              { return gatedAmountLanes (lanes::native::Floats::make (0.0f, -m, m, m), w).lane (2); } })
+            EXPECT_EQ (lanesOf (c.mix, weights), gatedAmount (c.mix, weights))
+                << "phase " << c.phase << " mix " << c.mix;
     }
 }
 

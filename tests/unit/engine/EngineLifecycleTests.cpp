@@ -1,6 +1,6 @@
+#include "ManualPlayHead.h"
 #include "engine/EffectEngine.h"
 #include "processor/ParameterTable.h"
-#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,13 @@ TEST (EngineLifecycle, ConstructionHoldsTheParameterDefaults)
 
 TEST (EngineLifecycle, PrepareSizesLinesAndRampsForTheRate)
 {
-    struct Case { double rate; int capacity; float widthDelay; int rampSteps; };
+    struct Case
+    {
+        double rate;
+        int capacity;
+        float widthDelay;
+        int rampSteps;
+    };
     const Case cases[] { { 44100.0, 441000, 529.2f, 44 }, { 48000.0, 480000, 576.0f, 48 } };
 
     for (const auto& c : cases)

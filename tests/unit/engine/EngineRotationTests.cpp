@@ -1,9 +1,9 @@
+#include "ManualPlayHead.h"
 #include "engine/EffectEngine.h"
 #include "engine/LevelHelpers.h"
 #include "engine/Rotation.h"
 #include "engine/stages/PanStage.h"
 #include "engine/stages/ShapeStage.h"
-#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,7 @@ namespace
 class EngineAt : public ::testing::Test
 {
 protected:
-    void prepare (double rate, juce::uint32 channels = 2)
-    {
-        engine.prepare ({ rate, 512, channels });
-    }
+    void prepare (double rate, juce::uint32 channels = 2) { engine.prepare ({ rate, 512, channels }); }
 
     // Renders a silent block while playing.
     void playSilence (int numSamples, float blockBpm = 120.0f)
@@ -42,7 +39,8 @@ TEST_F (EngineAt, StoppedTransportLeavesTheBlockAndResetsTheMotion)
     ManualPlayHead noPosition;
     noPosition.hasPosition = false;
 
-    for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noPosition, (juce::AudioPlayHead*) nullptr })
+    for (juce::AudioPlayHead* head :
+         { (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noPosition, (juce::AudioPlayHead*) nullptr })
     {
         // Past the first flip of the slice gate, with the rotation under way.
         prepare (44100.0);
@@ -101,11 +99,18 @@ TEST_F (EngineAt, StoredTempoMovesOnlyWhenItsHundredthsChange)
 
 TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
 {
-    struct Case { double rate; float sync, fixed, freeMs, blockBpm; double increment; };
+    struct Case
+    {
+        double rate;
+        float sync, fixed, freeMs, blockBpm;
+        double increment;
+    };
     const Case cases[] {
+        // clang-format off
         { 48000.0, 1.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 96000.0 },  // one bar at 120 bpm: 2 s
         { 44100.0, 0.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 52920.0 },  // free 1200 ms
         { 44100.0, 1.0f, 13.0f, 1200.0f, 60.0f, 1.0 / 44100.0 },   // a quarter at 60 bpm: 1 s
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -135,11 +140,17 @@ TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
     const float left = 0.2f, right = 0.1f;
     const float g12 = gainOf (-12.0f);
 
-    struct Case { double triangle; float even, odd; };
+    struct Case
+    {
+        double triangle;
+        float even, odd;
+    };
     const Case cases[] {
+        // clang-format off
         { -1.0, (left + right) * g12, 0.0f },   // phase 0.25: everything on the left
         { 1.0, 0.0f, (left + right) * g12 },    // phase 0.75: everything on the right
         { 0.0, left * g12, right * g12 },       // phases 0 and 0.5: each side its own
+        // clang-format on
         { -0.5, (0.5f * right + left) * g12, 0.5f * right * g12 },
     };
 
@@ -152,21 +163,29 @@ TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
 
 TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
 {
-    struct Case { float shape; double phase, triangle; float expectedDb; };
+    struct Case
+    {
+        float shape;
+        double phase, triangle;
+        float expectedDb;
+    };
     const Case cases[] {
+        // clang-format off
         { 100.0f, 0.0, 0.0, 0.0f },    { 100.0f, 0.25, -1.0, -12.0f },  { 100.0f, 0.5, 0.0, -24.0f },  { 100.0f, 0.75, 1.0, -12.0f },
         { -100.0f, 0.0, 0.0, -24.0f }, { -100.0f, 0.25, -1.0, -12.0f }, { -100.0f, 0.5, 0.0, 0.0f },   { -100.0f, 0.75, 1.0, -12.0f },
         { 100.0f, 0.375, -0.5, -18.0f }, { 50.0f, 0.5, 0.0, -12.0f },   { 0.0f, 0.5, 0.0, 0.0f },
+        // clang-format on
     };
 
-    const float panned = 1.0e-3f;  // small enough that the soft clip is 1.5x
+    const float panned = 1.0e-3f; // small enough that the soft clip is 1.5x
     ShapeStage stage;
     Rotation rotation;
 
     for (const auto& c : cases)
     {
         rotation.placeAt (c.phase, c.triangle);
-        const float measuredDb = 20.0f * std::log10 (ShapeStage::apply (panned, stage.gainsFor (c.shape, rotation)) / (1.5f * panned));
+        const float measuredDb =
+            20.0f * std::log10 (ShapeStage::apply (panned, stage.gainsFor (c.shape, rotation)) / (1.5f * panned));
         EXPECT_NEAR (measuredDb, c.expectedDb, 0.001f) << "shape " << c.shape << " phase " << c.phase;
     }
 
@@ -202,7 +221,9 @@ TEST_F (EngineAt, SliceGateFlipsEveryLimitPlusOnePlayingSamples)
 TEST (Rotation, TriangleFollowsThePhase)
 {
     const double increment = 1.0 / 220500.0;
-    const std::pair<double, double> cases[] { { 0.25, -1.0 }, { 0.5, 0.0 }, { 0.75, 1.0 }, { 0.125, -0.5 }, { 0.0, 0.0 } };
+    const std::pair<double, double> cases[] {
+        { 0.25, -1.0 }, { 0.5, 0.0 }, { 0.75, 1.0 }, { 0.125, -0.5 }, { 0.0, 0.0 }
+    };
 
     for (const auto& [phase, triangle] : cases)
     {
@@ -218,10 +239,16 @@ TEST (Rotation, TriangleFollowsThePhase)
 // one step whatever the increment; a phase that no longer holds a fraction starts over.
 TEST (Rotation, WrapKeepsTheFractionOfAnyIncrement)
 {
-    struct Case { double start, increment, phase; };
+    struct Case
+    {
+        double start, increment, phase;
+    };
     const Case cases[] {
+        // clang-format off
         { 0.75, 0.5, 0.25 },  { 0.0, 3.25, 0.25 },  { 0.5, 1.0e9 + 0.125, 0.625 },
-        { 0.0, 1.0e20, 0.0 }, { 0.0, std::numeric_limits<double>::infinity(), 0.0 },
+        // clang-format on
+        { 0.0, 1.0e20, 0.0 },
+        { 0.0, std::numeric_limits<double>::infinity(), 0.0 },
     };
 
     for (const auto& c : cases)

@@ -1,8 +1,8 @@
-#include "engine/EffectEngine.h"
+#include "ManualPlayHead.h"
 #include "engine/BipolarMix.h"
+#include "engine/EffectEngine.h"
 #include "engine/LevelHelpers.h"
 #include "engine/stages/PanStage.h"
-#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST_F (ToneStages, EchoTimeComesFromTheStoredTempoOrTheFreeTime)
 {
     prepare (44100.0);
     playSilence();
-    EXPECT_EQ (engine.getEchoStage().getDelay(), 11025.0f);  // 1/8 at 120 bpm
+    EXPECT_EQ (engine.getEchoStage().getDelay(), 11025.0f); // 1/8 at 120 bpm
 
     // A block tempo within the same hundredth leaves the stored tempo and the echo alone.
     playSilence (120.009f);
@@ -69,11 +69,16 @@ TEST_F (ToneStages, EchoTimeComesFromTheStoredTempoOrTheFreeTime)
 TEST_F (ToneStages, SpaceSetsTheEchoFeedbackAndTheLevels)
 {
     // Feedback -30 to -6 dB, echo -24 to 0 dB, room -18 to 0 dB as space goes 0 to 100.
-    struct Case { float space, feedback, echo, room; };
+    struct Case
+    {
+        float space, feedback, echo, room;
+    };
     const Case cases[] {
+        // clang-format off
         { 100.0f, 0.5011872f, 1.0f, 1.0f },             // -6, 0, 0 dB
         { 0.0f, 0.0316228f, 0.0630957f, 0.1258925f },   // -30, -24, -18 dB
         { 50.0f, 0.1258925f, 0.2511886f, 0.3548134f },  // -18, -12, -9 dB
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -94,7 +99,7 @@ TEST_F (ToneStages, EchoRepeatsTheShapedSignalEachTimeLower)
 {
     EchoStage echo;
     echo.prepare ({ 48000.0, 512, 2 }, 480000);
-    echo.setDelay (480.0f);  // 10 ms
+    echo.setDelay (480.0f); // 10 ms
 
     const float feedback = SpaceStage::levelsOf (100.0f).echoFeedback;
     const float shaped = 0.5f;
@@ -113,14 +118,15 @@ TEST_F (ToneStages, ColourActsOnlyInItsHalfOfTheCycle)
 {
     ColourStage colour;
     const float drive = colour.driveFor (100.0f);
-    EXPECT_NEAR (drive, 3.981f, 0.001f);  // +12 dB
+    EXPECT_NEAR (drive, 3.981f, 0.001f); // +12 dB
 
     Rotation outer;
     outer.placeAt (0.0, 0.0);
     const float atHalf = amountAtPhaseHalf (100.0f);
     const float atZero = gatedAmount (100.0f, outer.gateWeights());
 
-    EXPECT_EQ (ColourStage::apply (0.5f, atHalf, drive), FastMathApproximations::tanh (FastMathApproximations::tanh (drive * 0.5f) + 0.5f));
+    EXPECT_EQ (ColourStage::apply (0.5f, atHalf, drive),
+               FastMathApproximations::tanh (FastMathApproximations::tanh (drive * 0.5f) + 0.5f));
     EXPECT_EQ (ColourStage::apply (0.5f, atZero, drive), FastMathApproximations::tanh (0.5f));
 
     // With no colour mix the drive has no effect, but the stage still saturates.
@@ -130,13 +136,18 @@ TEST_F (ToneStages, ColourActsOnlyInItsHalfOfTheCycle)
 TEST_F (ToneStages, WidthAddsTheDelayedMonoInPhaseLeftAndInvertedRight)
 {
     WidthStage width;
-    width.prepare ({ 48000.0, 512, 2 }, 480000, 48000.0f, true);  // the 12 ms line is exactly 576 samples here
+    width.prepare ({ 48000.0, 512, 2 }, 480000, 48000.0f, true); // the 12 ms line is exactly 576 samples here
     const float amount = amountAtPhaseHalf (100.0f);
 
-    struct Case { float pan, left, right; };
+    struct Case
+    {
+        float pan, left, right;
+    };
     const Case cases[] {
+        // clang-format off
         { 0.0f, 1.0f, -1.0f },   { 100.0f, 0.0f, -1.0f },  { -100.0f, 1.0f, 0.0f },
         { 50.0f, 0.5f, -1.0f },  { -50.0f, 1.0f, -0.5f },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -203,7 +214,7 @@ TEST_F (ToneStages, BendDelaysOfOneSampleOrMoreReturnTheEarlierInput)
 {
     BendStage bend;
     bend.prepare ({ 44100.0, 512, 2 }, 441000);
-    const float delay = bend.delayFor (0.5, 44100.0f, 100.0f);  // the sweep's peak
+    const float delay = bend.delayFor (0.5, 44100.0f, 100.0f); // the sweep's peak
     EXPECT_EQ (delay, 4410.0f);
 
     std::vector<float> out;
@@ -283,11 +294,12 @@ TEST_F (ToneStages, TheRoomKeepsRunningWhileTheTransportIsStopped)
     block.setSample (1, 0, 1.0f);
 
     engine.process (block, 120.0f, &stopped);
-    EXPECT_EQ (block.getSample (0, 0), 1.0f);  // the block itself is untouched
+    EXPECT_EQ (block.getSample (0, 0), 1.0f); // the block itself is untouched
 
     float roomEnergy = 0.0f;
     for (int i = 0; i < 512; ++i)
-        roomEnergy += std::abs (engine.getRoomOutput().getSample (0, i)) + std::abs (engine.getRoomOutput().getSample (1, i));
+        roomEnergy +=
+            std::abs (engine.getRoomOutput().getSample (0, i)) + std::abs (engine.getRoomOutput().getSample (1, i));
     EXPECT_GT (roomEnergy, 0.0f);
 
     // An empty block still reaches the room, as an empty copy.
@@ -326,11 +338,13 @@ TEST_F (ToneStages, DefaultControlsGiveTheSaturatedSumOfShapedEchoAndRoom)
             const auto& rotation = engine.getRotation();
             const float panned = panStage (c == 0, rotation.getTriangle(), softClip (in[0]), softClip (in[1]));
             const float k = ShapeStage::apply (panned, shape.gainsFor (60.0f, rotation));
-            const float e = n >= echoSamples ? feedback * (echoHistory[(size_t) (n - echoSamples)][(size_t) c]
-                                                           + shapedHistory[(size_t) (n - echoSamples)][(size_t) c])
+            const float e = n >= echoSamples ? feedback
+                                                   * (echoHistory[(size_t) (n - echoSamples)][(size_t) c]
+                                                      + shapedHistory[(size_t) (n - echoSamples)][(size_t) c])
                                              : 0.0f;
             const float r = engine.getRoomOutput().getSample (c, 0);
-            const float expected = FastMathApproximations::tanh (softClip ((g6 * r * roomLevel) + ((g12 * (e + k) * echoLevel) + k)));
+            const float expected =
+                FastMathApproximations::tanh (softClip ((g6 * r * roomLevel) + ((g12 * (e + k) * echoLevel) + k)));
             ASSERT_EQ (block.getSample (c, 0), expected) << "sample " << n << " channel " << c;
             shaped[(size_t) c] = k;
             echo[(size_t) c] = e;

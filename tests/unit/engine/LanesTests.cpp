@@ -22,10 +22,31 @@ std::vector<float> specialAndRandomValues()
     const float smallestNormal = std::numeric_limits<float>::min();
 
     std::vector<float> values {
-        0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-        tiny, -tiny, smallestNormal, -smallestNormal, smallestNormal / 3.0f, -smallestNormal / 7.0f,
-        1.0f, -1.0f, std::nextafter (1.0f, 2.0f), std::nextafter (1.0f, 0.0f), std::nextafter (-1.0f, -2.0f),
-        std::nextafter (-1.0f, 0.0f), 0.5f, -0.5f, 100.0f, -100.0f, 3.0e38f, -3.0e38f, 1.0e-30f,
+        0.0f,
+        -0.0f,
+        inf,
+        -inf,
+        std::numeric_limits<float>::quiet_NaN(),
+        -std::numeric_limits<float>::quiet_NaN(),
+        tiny,
+        -tiny,
+        smallestNormal,
+        -smallestNormal,
+        smallestNormal / 3.0f,
+        -smallestNormal / 7.0f,
+        1.0f,
+        -1.0f,
+        std::nextafter (1.0f, 2.0f),
+        std::nextafter (1.0f, 0.0f),
+        std::nextafter (-1.0f, -2.0f),
+        std::nextafter (-1.0f, 0.0f),
+        0.5f,
+        -0.5f,
+        100.0f,
+        -100.0f,
+        3.0e38f,
+        -3.0e38f,
+        1.0e-30f,
     };
 
     juce::Random random (2024);
@@ -43,7 +64,11 @@ std::vector<float> specialAndRandomValues()
 // A bare selection (min, max, abs, select) copies an operand, and whether a flushed
 // subnormal operand comes out as zero depends on how the compiler spells the one-value
 // code, so those are held to it with denormals kept only.
-enum class Flushing { alsoFlushed, keptOnly };
+enum class Flushing
+{
+    alsoFlushed,
+    keptOnly
+};
 
 template <typename Floats, typename LanesFunction, typename ScalarFunction>
 void expectLaneForLane (const char* name, LanesFunction lanesFunction, ScalarFunction scalarFunction,
@@ -67,7 +92,8 @@ void expectLaneForLane (const char* name, LanesFunction lanesFunction, ScalarFun
             {
                 const float input = values[start + (size_t) lane];
                 ASSERT_EQ (bitsOf (result.lane (lane)), bitsOf (scalarFunction (input)))
-                    << name << " of " << input << " in lane " << lane << (flushDenormals ? " with denormals flushed" : "");
+                    << name << " of " << input << " in lane " << lane
+                    << (flushDenormals ? " with denormals flushed" : "");
             }
         }
     }
@@ -76,43 +102,51 @@ void expectLaneForLane (const char* name, LanesFunction lanesFunction, ScalarFun
 template <typename Floats>
 void expectEveryLaneFunctionMatchesItsTwin()
 {
-    expectLaneForLane<Floats> ("softClip", [] (Floats x) { return softClipLanes (x); }, softClip);
-    expectLaneForLane<Floats> ("saturate", [] (Floats x) { return saturateLanes (x); }, saturate);
+    expectLaneForLane<Floats> (
+        "softClip", [] (Floats x) { return softClipLanes (x); }, softClip);
+    expectLaneForLane<Floats> (
+        "saturate", [] (Floats x) { return saturateLanes (x); }, saturate);
 
     // The operations the lane code is built from, against the one-value operations
     // they stand for (min and max take the second operand on ties and NaN).
     const auto other = Floats::broadcast (0.75f);
-    expectLaneForLane<Floats> ("a + b", [&] (Floats x) { return x + other; }, [] (float x) { return x + 0.75f; });
-    expectLaneForLane<Floats> ("a - b", [&] (Floats x) { return x - other; }, [] (float x) { return x - 0.75f; });
-    expectLaneForLane<Floats> ("a * b", [&] (Floats x) { return x * other; }, [] (float x) { return x * 0.75f; });
-    expectLaneForLane<Floats> ("a / b", [&] (Floats x) { return x / other; }, [] (float x) { return x / 0.75f; });
-    expectLaneForLane<Floats> ("min", [&] (Floats x) { return min (other, x); }, [] (float x) { return std::min (x, 0.75f); }, Flushing::keptOnly);
-    expectLaneForLane<Floats> ("max", [&] (Floats x) { return max (other, x); }, [] (float x) { return std::max (x, 0.75f); }, Flushing::keptOnly);
-    expectLaneForLane<Floats> ("abs", [] (Floats x) { return abs (x); }, [] (float x) { return std::copysign (x, 1.0f); }, Flushing::keptOnly);
-    expectLaneForLane<Floats> ("select on >= 0",
-                               [] (Floats x) { return select (x >= Floats::broadcast (0.0f), Floats::broadcast (1.0f), Floats::broadcast (2.0f)); },
-                               [] (float x) { return x >= 0.0f ? 1.0f : 2.0f; }, Flushing::keptOnly);
-    expectLaneForLane<Floats> ("through double",
-                               [] (Floats x)
-                               {
-                                   using Doubles = decltype (x.lowerAsDoubles());
-                                   const auto third = Doubles::broadcast (1.0 / 3.0);
-                                   return Floats::fromDoubles (x.lowerAsDoubles() * third, x.upperAsDoubles() * third);
-                               },
-                               [] (float x) { return (float) ((double) x * (1.0 / 3.0)); });
+    expectLaneForLane<Floats> (
+        "a + b", [&] (Floats x) { return x + other; }, [] (float x) { return x + 0.75f; });
+    expectLaneForLane<Floats> (
+        "a - b", [&] (Floats x) { return x - other; }, [] (float x) { return x - 0.75f; });
+    expectLaneForLane<Floats> (
+        "a * b", [&] (Floats x) { return x * other; }, [] (float x) { return x * 0.75f; });
+    expectLaneForLane<Floats> (
+        "a / b", [&] (Floats x) { return x / other; }, [] (float x) { return x / 0.75f; });
+    expectLaneForLane<Floats> (
+        "min", [&] (Floats x) { return min (other, x); }, [] (float x) { return std::min (x, 0.75f); },
+        Flushing::keptOnly);
+    expectLaneForLane<Floats> (
+        "max", [&] (Floats x) { return max (other, x); }, [] (float x) { return std::max (x, 0.75f); },
+        Flushing::keptOnly);
+    expectLaneForLane<Floats> (
+        "abs", [] (Floats x) { return abs (x); }, [] (float x) { return std::copysign (x, 1.0f); }, Flushing::keptOnly);
+    expectLaneForLane<Floats> (
+        "select on >= 0",
+        [] (Floats x)
+        { return select (x >= Floats::broadcast (0.0f), Floats::broadcast (1.0f), Floats::broadcast (2.0f)); },
+        [] (float x) { return x >= 0.0f ? 1.0f : 2.0f; }, Flushing::keptOnly);
+    expectLaneForLane<Floats> (
+        "through double",
+        [] (Floats x)
+        {
+            using Doubles = decltype (x.lowerAsDoubles());
+            const auto third = Doubles::broadcast (1.0 / 3.0);
+            return Floats::fromDoubles (x.lowerAsDoubles() * third, x.upperAsDoubles() * third);
+        },
+        [] (float x) { return (float) ((double) x * (1.0 / 3.0)); });
 }
 } // namespace
 
-TEST (Lanes, PortableLanesMatchTheOneValueCode)
-{
-    expectEveryLaneFunctionMatchesItsTwin<lanes::portable::Floats>();
-}
+TEST (Lanes, PortableLanesMatchTheOneValueCode) { expectEveryLaneFunctionMatchesItsTwin<lanes::portable::Floats>(); }
 
 #if defined(__SSE2__)
-TEST (Lanes, VectorLanesMatchTheOneValueCode)
-{
-    expectEveryLaneFunctionMatchesItsTwin<lanes::sse::Floats>();
-}
+TEST (Lanes, VectorLanesMatchTheOneValueCode) { expectEveryLaneFunctionMatchesItsTwin<lanes::sse::Floats>(); }
 #endif
 
 namespace

@@ -1,6 +1,6 @@
-#include "processor/PluginProcessor.h"
 #include "ManualPlayHead.h"
 #include "Noise.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,20 @@ using quorvane::host::ManualPlayHead;
 namespace
 {
 // Every parameter pinned at one end of its range, or moved at random between blocks.
-enum class Setting { lowest, highest, randomEveryBlock };
+enum class Setting
+{
+    lowest,
+    highest,
+    randomEveryBlock
+};
 
 void applySetting (TWQuorvaneAudioProcessor& processor, Setting setting, juce::Random& random)
 {
     for (auto* parameter : processor.getParameters())
     {
         const float normalised = setting == Setting::lowest    ? 0.0f
-                               : setting == Setting::highest   ? 1.0f
-                               : random.nextBool()             ? (float) random.nextInt (2)
+                                 : setting == Setting::highest ? 1.0f
+                                 : random.nextBool()           ? (float) random.nextInt (2)
                                                                : random.nextFloat();
         parameter->setValueNotifyingHost (normalised);
     }

@@ -6,10 +6,7 @@
 
 namespace
 {
-juce::String repeated (const char* text, int times)
-{
-    return juce::String::repeatedString (text, times);
-}
+juce::String repeated (const char* text, int times) { return juce::String::repeatedString (text, times); }
 
 // Two readings agree when they are the same double, bit for bit: the sign of a zero
 // counts, and any not-a-number matches any other.
@@ -25,8 +22,8 @@ bool sameReading (double a, double b)
 // letter, a comma, a multi-byte character and whitespace of several kinds.
 juce::String randomText (juce::Random& random, int longest)
 {
-    static const char* const pieces[] { "0", "0", "1", "5", "9", "9", ".", ".", "-", "+", "e", "E",
-                                        " ", "\t", "n", "a", "N", "i", "f", "x", ",", "\xc3\xa9" };
+    static const char* const pieces[] { "0", "0", "1",  "5", "9", "9", ".", ".", "-", "+", "e",
+                                        "E", " ", "\t", "n", "a", "N", "i", "f", "x", ",", "\xc3\xa9" };
     juce::String text;
     for (int n = random.nextInt (longest + 1); --n >= 0;)
         text += juce::String::fromUTF8 (pieces[random.nextInt ((int) std::size (pieces))]);
@@ -40,10 +37,15 @@ TEST (NumberText, ReadsLikeTheFrameworkWithExponentsOfAnyLength)
 {
     const double infinity = std::numeric_limits<double>::infinity();
     const std::pair<const char*, double> cases[] {
+        // clang-format off
         { "12.5", 12.5 },            { "  -3e2 ms", -300.0 },       { "abc", 0.0 },
         { "", 0.0 },                 { "1e308", 1e308 },            { "1e309", infinity },
-        { "1e99999999999", infinity }, { "-2E+000000000000000000000000009", -2e9 },
+        // clang-format on
+        { "1e99999999999", infinity },
+        { "-2E+000000000000000000000000009", -2e9 },
+        // clang-format off
         { "7e-99999999999", 0.0 },   { "0.001e0000003", 1.0 },     { "inf", infinity },
+        // clang-format on
     };
 
     for (const auto& [text, expected] : cases)
@@ -78,7 +80,8 @@ TEST (NumberText, ReadsLongTextsWhole)
         { "negative exponent with leading zeros", "2.5e-" + repeated ("0", longText) + "1", 0.25 },
         { "long exponent", "1e" + repeated ("9", longText), infinity },
         { "long negative exponent", "-1e-" + repeated ("9", longText), -0.0 },
-        { "long exponent after long zeros", "0.5" + repeated ("0", longText) + "e+" + repeated ("7", longText), infinity },
+        { "long exponent after long zeros", "0.5" + repeated ("0", longText) + "e+" + repeated ("7", longText),
+          infinity },
     };
 
     for (const auto& c : cases)

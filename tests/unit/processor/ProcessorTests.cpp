@@ -1,7 +1,7 @@
 #include "Bits.h"
+#include "ManualPlayHead.h"
 #include "ParameterValues.h"
 #include "engine/LevelHelpers.h"
-#include "ManualPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ Layout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& o
 // the table wired to another parameter's engine copy shows here.
 std::array<float, numParameters> engineCopies (const EffectEngine& e)
 {
-    return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape, e.space, e.echoFixed, e.echoFree,
-             e.echoSync, e.gainColor, e.gainMix, e.filterFreq, e.filterMix, e.widthPan, e.widthMix,
-             e.bendRange, e.bendMix, e.sliceTime, e.sliceMix, e.input, e.mix, e.output };
+    return { e.rotateFixed, e.rotateFree, e.rotateSync, e.shape,      e.space,     e.echoFixed, e.echoFree,
+             e.echoSync,    e.gainColor,  e.gainMix,    e.filterFreq, e.filterMix, e.widthPan,  e.widthMix,
+             e.bendRange,   e.bendMix,    e.sliceTime,  e.sliceMix,   e.input,     e.mix,       e.output };
 }
 
 std::array<float, numParameters> parameterValues (TWQuorvaneAudioProcessor& p)
@@ -140,7 +140,8 @@ TEST_F (ProcessBlock, StoppedOrMissingTransportPassesThroughTheGainStagesOnly)
     ManualPlayHead noTempo (true, std::nullopt);
     noTempo.playing = false;
 
-    for (juce::AudioPlayHead* head : { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noTempo })
+    for (juce::AudioPlayHead* head :
+         { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &stopped, (juce::AudioPlayHead*) &noTempo })
     {
         processor.setPlayHead (head);
         auto block = constantBlock (0.5f);
@@ -177,7 +178,8 @@ TEST_F (ProcessBlock, TempoComesFromThePlayHeadOrDefaultsTo120)
     EXPECT_EQ (processor.engine.getTempo(), 120.0f);
 
     // Tempos that are not tempos are treated like no tempo.
-    for (double bad : { 0.0, -50.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e300 })
+    for (double bad :
+         { 0.0, -50.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e300 })
     {
         playing.bpm = 77.0;
         processor.processBlock (block, midi);
@@ -227,7 +229,7 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
     struct Case
     {
         const char* name;
-        std::vector<std::pair<int, int>> at;  // channel, sample from the start
+        std::vector<std::pair<int, int>> at; // channel, sample from the start
         int firstStoppedBlock, lastStoppedBlock;
     };
 
@@ -246,10 +248,14 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
         processor.prepareToPlay (48000.0, blockSize);
 
         // Every stage in play, so a NaN would find its way into each of them.
-        for (const auto& [id, value] : { std::pair { ParameterIds::mix, mix }, { ParameterIds::space, 100.0f },
-                                         { ParameterIds::gainMix, 80.0f }, { ParameterIds::widthMix, -60.0f },
-                                         { ParameterIds::bendMix, 50.0f }, { ParameterIds::sliceMix, 70.0f },
-                                         { ParameterIds::filterMix, -90.0f }, { ParameterIds::rotateSync, 0.0f },
+        for (const auto& [id, value] : { std::pair { ParameterIds::mix, mix },
+                                         { ParameterIds::space, 100.0f },
+                                         { ParameterIds::gainMix, 80.0f },
+                                         { ParameterIds::widthMix, -60.0f },
+                                         { ParameterIds::bendMix, 50.0f },
+                                         { ParameterIds::sliceMix, 70.0f },
+                                         { ParameterIds::filterMix, -90.0f },
+                                         { ParameterIds::rotateSync, 0.0f },
                                          { ParameterIds::rotateFree, 40.0f } })
             setRaw (processor, id, value);
 
@@ -286,7 +292,8 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < withNaN.getNumSamples(); ++i)
                 {
-                    ASSERT_TRUE (std::isfinite (withNaN.getSample (channel, i))) << c.name << ", mix " << mix << ", sample " << i;
+                    ASSERT_TRUE (std::isfinite (withNaN.getSample (channel, i)))
+                        << c.name << ", mix " << mix << ", sample " << i;
                     ASSERT_EQ (bitsOf (withNaN.getSample (channel, i)), bitsOf (withZeros.getSample (channel, i)))
                         << c.name << ", mix " << mix << ", channel " << channel << ", sample " << i;
                 }
@@ -318,7 +325,8 @@ TEST (ProcessBlockOrder, BeforeAnyPrepareOnlyTheGainStagesAreHeard)
 
 namespace
 {
-juce::AudioBuffer<float> renderNoise (TWQuorvaneAudioProcessor& processor, int numChannels, int blockSize, int numBlocks)
+juce::AudioBuffer<float> renderNoise (TWQuorvaneAudioProcessor& processor, int numChannels, int blockSize,
+                                      int numBlocks)
 {
     ManualPlayHead playing;
     processor.setPlayHead (&playing);

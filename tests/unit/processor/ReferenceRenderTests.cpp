@@ -1,6 +1,6 @@
 #include "Bits.h"
-#include "ParameterValues.h"
 #include "ManualPlayHead.h"
+#include "ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,11 @@ void everyStageFull (TWQuorvaneAudioProcessor& p, float sign)
 const Scenario scenarios[] {
     { "defaults-44k1-512", 44100.0, 2, [] (auto&) { return 512; }, [] (auto&, auto&, auto&, int) {} },
     { "every-stage-48k-64", 48000.0, 2, [] (auto&) { return 64; },
-      [] (auto& p, auto&, auto&, int block) { if (block == 0) everyStageFull (p, 1.0f); } },
+      [] (auto& p, auto&, auto&, int block)
+      {
+          if (block == 0)
+              everyStageFull (p, 1.0f);
+      } },
     { "every-stage-negative-free-96k-333", 96000.0, 2, [] (auto&) { return 333; },
       [] (auto& p, auto&, auto&, int block)
       {
@@ -73,10 +77,15 @@ const Scenario scenarios[] {
               if (r.nextInt (4) == 0)
                   parameter->setValueNotifyingHost (r.nextFloat());
           head.playing = r.nextInt (12) != 0;
-          head.bpm = r.nextInt (5) == 0 ? std::optional<double> {} : std::optional<double> (60.0 + 120.0 * r.nextDouble());
+          head.bpm =
+              r.nextInt (5) == 0 ? std::optional<double> {} : std::optional<double> (60.0 + 120.0 * r.nextDouble());
       } },
     { "mono-44k1-256", 44100.0, 1, [] (auto&) { return 256; },
-      [] (auto& p, auto&, auto&, int block) { if (block == 0) everyStageFull (p, 1.0f); } },
+      [] (auto& p, auto&, auto&, int block)
+      {
+          if (block == 0)
+              everyStageFull (p, 1.0f);
+      } },
 };
 
 constexpr double secondsPerScenario = 6.0;
@@ -109,8 +118,8 @@ std::uint16_t folded (std::uint64_t hash)
 
 struct Recording
 {
-    std::vector<std::uint64_t> seconds;                    // all channels, one hash per second
-    std::vector<std::vector<std::uint16_t>> stretches;     // [channel][stretch]
+    std::vector<std::uint64_t> seconds;                // all channels, one hash per second
+    std::vector<std::vector<std::uint16_t>> stretches; // [channel][stretch]
 };
 
 struct Render : Recording
@@ -197,7 +206,10 @@ Render render (const Scenario& scenario)
 }
 
 juce::File secondsFile() { return juce::File (QUORVANE_TEST_DATA_DIR).getChildFile ("reference-renders.txt"); }
-juce::File stretchesFile() { return juce::File (QUORVANE_TEST_DATA_DIR).getChildFile ("reference-render-stretches.txt"); }
+juce::File stretchesFile()
+{
+    return juce::File (QUORVANE_TEST_DATA_DIR).getChildFile ("reference-render-stretches.txt");
+}
 
 juce::StringArray dataLines (const juce::File& file)
 {
@@ -267,22 +279,18 @@ juce::String channelName (const Scenario& scenario, size_t channel)
     return "channel " + juce::String ((int) channel) + " (" + name + ")";
 }
 
-juce::String timeOf (const Scenario& scenario, int sample)
-{
-    return juce::String (sample / scenario.rate, 5) + " s";
-}
+juce::String timeOf (const Scenario& scenario, int sample) { return juce::String (sample / scenario.rate, 5) + " s"; }
 
 // The blocks a stretch of samples was rendered in, as the scenarios change parameters per block.
 juce::String blocksAround (const Render& render, int first, int last)
 {
     const auto blockOf = [&] (int sample)
     {
-        return (size_t) (std::upper_bound (render.blockStarts.begin(), render.blockStarts.end(), sample) - render.blockStarts.begin() - 1);
+        return (size_t) (std::upper_bound (render.blockStarts.begin(), render.blockStarts.end(), sample)
+                         - render.blockStarts.begin() - 1);
     };
     const auto describe = [&] (size_t block)
-    {
-        return juce::String ((int) block) + " from sample " + juce::String (render.blockStarts[block]);
-    };
+    { return juce::String ((int) block) + " from sample " + juce::String (render.blockStarts[block]); };
     const auto firstBlock = blockOf (first), lastBlock = blockOf (last);
     return firstBlock == lastBlock ? "block " + describe (firstBlock)
                                    : "blocks " + describe (firstBlock) + " to " + describe (lastBlock);
@@ -315,9 +323,9 @@ std::optional<juce::String> firstDifference (const Scenario& scenario, const Ren
                    + "; the two data files no longer describe the same render, record them again";
 
         return juce::String (scenario.name) + ": the output first differs in " + channels.joinIntoString (" and ")
-               + " within samples " + juce::String (first) + " to " + juce::String (last) + " (t = " + timeOf (scenario, first)
-               + " to " + timeOf (scenario, last) + "; " + blocksAround (fresh, first, last)
-               + "); seconds that differ: " + differingSeconds.joinIntoString (" ");
+               + " within samples " + juce::String (first) + " to " + juce::String (last)
+               + " (t = " + timeOf (scenario, first) + " to " + timeOf (scenario, last) + "; "
+               + blocksAround (fresh, first, last) + "); seconds that differ: " + differingSeconds.joinIntoString (" ");
     }
 
     if (differingSeconds.isEmpty())
@@ -333,7 +341,8 @@ void record (bool soundMayChange)
     const auto recordings = readRecordings();
     juce::String secondsText ("# scenario, then one FNV-1a hash of the output bits per second\n");
     juce::String stretchesText ("# scenario, channel, then base64 of one 16-bit hash (FNV-1a, folded) per "
-                                + juce::String (samplesPerStretch) + " output samples of that channel, high byte first\n");
+                                + juce::String (samplesPerStretch)
+                                + " output samples of that channel, high byte first\n");
     juce::StringArray firstTimes;
 
     for (const auto& scenario : scenarios)
@@ -354,7 +363,8 @@ void record (bool soundMayChange)
                 recorded.stretches = fresh.stretches;
 
             if (fresh.seconds != recorded.seconds)
-                FAIL() << *firstDifference (scenario, fresh, recorded) << "\nNothing was written. If the sound is meant "
+                FAIL() << *firstDifference (scenario, fresh, recorded)
+                       << "\nNothing was written. If the sound is meant "
                        << "to change, record with QUORVANE_RECORD_REFERENCE_RENDERS=changed-sound";
         }
 
@@ -370,7 +380,8 @@ void record (bool soundMayChange)
     ASSERT_TRUE (secondsFile().replaceWithText (secondsText));
     ASSERT_TRUE (stretchesFile().replaceWithText (stretchesText));
     GTEST_SKIP() << "recorded " << secondsFile().getFullPathName() << " and " << stretchesFile().getFileName()
-                 << (firstTimes.isEmpty() ? juce::String() : "; first recording of " + firstTimes.joinIntoString (", "));
+                 << (firstTimes.isEmpty() ? juce::String()
+                                          : "; first recording of " + firstTimes.joinIntoString (", "));
 }
 } // namespace
 
@@ -384,15 +395,16 @@ TEST (ReferenceRenders, EveryOutputBitMatchesTheRecordedRenders)
     }
 
     const auto recordings = readRecordings();
-    ASSERT_EQ (recordings.size(), std::size (scenarios)) << "missing or extra renders in " << secondsFile().getFullPathName()
-                                                         << " or " << stretchesFile().getFileName();
+    ASSERT_EQ (recordings.size(), std::size (scenarios))
+        << "missing or extra renders in " << secondsFile().getFullPathName() << " or " << stretchesFile().getFileName();
 
     for (const auto& scenario : scenarios)
     {
         const auto found = recordings.find (scenario.name);
         ASSERT_NE (found, recordings.end()) << scenario.name;
         const auto fresh = render (scenario);
-        ASSERT_TRUE (sameShape (fresh, found->second)) << scenario.name << ": the recorded data does not cover this render";
+        ASSERT_TRUE (sameShape (fresh, found->second))
+            << scenario.name << ": the recorded data does not cover this render";
 
         if (const auto difference = firstDifference (scenario, fresh, found->second))
             ADD_FAILURE() << *difference;

@@ -50,8 +50,10 @@ TEST (SavedState, BlockIsTheParameterTreeAsOneLineOfXmlInsideTheBinaryWrapper)
     EXPECT_TRUE (text.endsWith ("</PARAMETERS>"));
 
     // A never-restored state lists its parameters in the code-point order of their ids.
-    EXPECT_TRUE (text.contains ("<PARAMETERS><PARAM id=\"bendMix\" value=\"0.0\"/><PARAM id=\"bendRange\" value=\"50.0\"/>"));
-    EXPECT_TRUE (text.contains ("<PARAM id=\"rotateFixed\" value=\"18.0\"/><PARAM id=\"rotateFree\" value=\"1200.0\"/>"));
+    EXPECT_TRUE (
+        text.contains ("<PARAMETERS><PARAM id=\"bendMix\" value=\"0.0\"/><PARAM id=\"bendRange\" value=\"50.0\"/>"));
+    EXPECT_TRUE (
+        text.contains ("<PARAM id=\"rotateFixed\" value=\"18.0\"/><PARAM id=\"rotateFree\" value=\"1200.0\"/>"));
     EXPECT_TRUE (text.contains ("<PARAM id=\"widthPan\" value=\"0.0\"/></PARAMETERS>"));
 }
 
@@ -90,16 +92,29 @@ TEST (SavedState, UnacceptableBlocksRestoreNothing)
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
         { "one byte", juce::MemoryBlock (good.getData(), 1) },
         { "bad magic", withBytes ([] (auto& b) { b[0] = 'X'; }) },
-        { "zero length", withBytes ([] (auto& b) { for (int i = 4; i < 8; ++i) b[(size_t) i] = 0; }) },
+        { "zero length", withBytes (
+                             [] (auto& b)
+                             {
+                                 for (int i = 4; i < 8; ++i)
+                                     b[(size_t) i] = 0;
+                             }) },
         { "negative length", withBytes ([] (auto& b) { b[7] = (char) 0x80; }) },
         { "other root", stateBlockFor (documentWith ("STATE", "<PARAM id=\"space\" value=\"5.0\"/>")) },
         { "not xml", stateBlockFor ("PARAMETERS space=5") },
         { "unclosed", stateBlockFor ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/>") },
         // Text that is not UTF-8 is no document, however well the rest of it reads.
-        { "invalid byte", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xff\"/></PARAMETERS>") },
-        { "bad continuation", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xe7\xe7\xe7\"/></PARAMETERS>") },
-        { "cut inside a character", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>\xe2\x82") },
-        { "overlong", stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xc0\xae\"/></PARAMETERS>") },
+        { "invalid byte",
+          stateBlockForBytes (
+              "<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xff\"/></PARAMETERS>") },
+        { "bad continuation",
+          stateBlockForBytes (
+              "<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xe7\xe7\xe7\"/></PARAMETERS>") },
+        { "cut inside a character",
+          stateBlockForBytes (
+              "<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>\xe2\x82") },
+        { "overlong",
+          stateBlockForBytes (
+              "<?xml version=\"1.0\"?> <PARAMETERS><PARAM id=\"space\" value=\"5.0\xc0\xae\"/></PARAMETERS>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -143,7 +158,8 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
         { "infinity", "<PARAM id=\"output\" value=\"inf\"/>", ParameterIds::output, 12.0f },
         { "negative infinity", "<PARAM id=\"filterFreq\" value=\"-inf\"/>", ParameterIds::filterFreq, 20.0f },
         { "endless exponent", "<PARAM id=\"output\" value=\"1e99999999999999\"/>", ParameterIds::output, 12.0f },
-        { "endless negative exponent", "<PARAM id=\"output\" value=\"5e-0000099999999999\"/>", ParameterIds::output, 0.0f },
+        { "endless negative exponent", "<PARAM id=\"output\" value=\"5e-0000099999999999\"/>", ParameterIds::output,
+          0.0f },
     };
 
     for (const auto& c : cases)
@@ -168,8 +184,9 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
 TEST (SavedState, TextInAnyScriptIsAccepted)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\">"
-                                           "<PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>");
+    const auto block =
+        stateBlockForBytes ("<?xml version=\"1.0\"?> <PARAMETERS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\">"
+                            "<PARAM id=\"space\" value=\"5.0\"/></PARAMETERS>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (raw (processor, ParameterIds::space), 5.0f);
 }
@@ -191,13 +208,15 @@ TEST (SavedState, RootTagIsMatchedWithoutCaseAndKeptForTheNextSave)
 TEST (SavedState, EntriesThatNameNoParameterComeBackAsTheyCame)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = stateBlockFor (documentWith ("PARAMETERS", "<NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
+    const auto block = stateBlockFor (documentWith (
+        "PARAMETERS", "<NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     const auto text = stateTextOf (saved).value();
-    EXPECT_TRUE (text.contains ("<PARAMETERS><NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
+    EXPECT_TRUE (text.contains (
+        "<PARAMETERS><NOTE id=\"author\" value=\"abc 1e99999999\"/><PARAM id=\"space\" value=\"5.0\"/>"));
 }
 
 TEST (SavedState, LengthBeyondTheDataUsesTheTextPresent)
@@ -243,14 +262,14 @@ TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
         juce::MemoryBlock corrupted (good);
         switch (round % 4)
         {
-            case 0:  // truncation
+            case 0: // truncation
                 corrupted.setSize ((size_t) random.nextInt ((int) good.getSize() + 1));
                 break;
-            case 1:  // flipped bytes anywhere, the header included
+            case 1: // flipped bytes anywhere, the header included
                 for (int n = 1 + random.nextInt (8); --n >= 0;)
                     corrupted[(size_t) random.nextInt ((int) corrupted.getSize())] ^= (char) (1 << random.nextInt (8));
                 break;
-            case 2:  // random bytes
+            case 2: // random bytes
                 for (int n = 1 + random.nextInt (32); --n >= 0;)
                     corrupted[(size_t) random.nextInt ((int) corrupted.getSize())] = (char) random.nextInt (256);
                 break;
@@ -260,7 +279,8 @@ TEST (SavedState, CorruptedBlocksNeverCrashOrLeaveAValueThatIsNotFinite)
                 const auto id = parameterIdsInLayoutOrder()[(size_t) random.nextInt (numParameters)];
                 const auto start = text.indexOf ("id=\"" + id + "\" value=\"") + id.length() + 13;
                 const auto end = text.indexOfChar (start, '"');
-                text = text.replaceSection (start, end - start, juce::String::fromUTF8 (nasty[random.nextInt ((int) std::size (nasty))]));
+                text = text.replaceSection (start, end - start,
+                                            juce::String::fromUTF8 (nasty[random.nextInt ((int) std::size (nasty))]));
                 corrupted = stateBlockFor (text);
                 break;
             }

@@ -16,7 +16,8 @@ const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 TEST (StateTextCheck, AcceptsWhatTheProcessorSavesAndOrdinaryXml)
 {
     const std::string accepted[] {
-        header + "<PARAMETERS><PARAM id=\"rotateFixed\" value=\"18.0\"/><PARAM id=\"mix\" value=\"100.0\"/></PARAMETERS>",
+        header
+            + "<PARAMETERS><PARAM id=\"rotateFixed\" value=\"18.0\"/><PARAM id=\"mix\" value=\"100.0\"/></PARAMETERS>",
         header + "<PARAMETERS/>",
         "<PARAMETERS><PARAM id='space' value='5'/></PARAMETERS>",
         "\n  <!-- saved --> <PARAMETERS a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;\" >text <![CDATA[<raw>]]> <!-- c --></PARAMETERS >",

@@ -28,7 +28,8 @@ struct FirstOutputCase
     double normal, quadrature;
 };
 
-class LfoFirstOutput : public ::testing::TestWithParam<FirstOutputCase> {};
+class LfoFirstOutput : public ::testing::TestWithParam<FirstOutputCase>
+{};
 
 TEST_P (LfoFirstOutput, StartsAtPhaseZeroWithQuadratureAQuarterLater)
 {
@@ -37,11 +38,12 @@ TEST_P (LfoFirstOutput, StartsAtPhaseZeroWithQuadratureAQuarterLater)
     expectOutput (lfo.renderOutput(), c.normal, c.quadrature);
 }
 
-INSTANTIATE_TEST_SUITE_P (LfoWaveforms, LfoFirstOutput, ::testing::Values (
-    // The sine is taken of the float-rounded pi, so it is a hair off 0 and 1.
-    FirstOutputCase { LfoWaveform::sine, -8.742278000372475e-08, 0.999999999999999 },
-    FirstOutputCase { LfoWaveform::triangle, 1.0, 0.0 },
-    FirstOutputCase { LfoWaveform::saw, -1.0, -0.5 }));
+INSTANTIATE_TEST_SUITE_P (LfoWaveforms, LfoFirstOutput,
+                          ::testing::Values (
+                              // The sine is taken of the float-rounded pi, so it is a hair off 0 and 1.
+                              FirstOutputCase { LfoWaveform::sine, -8.742278000372475e-08, 0.999999999999999 },
+                              FirstOutputCase { LfoWaveform::triangle, 1.0, 0.0 },
+                              FirstOutputCase { LfoWaveform::saw, -1.0, -0.5 }));
 
 TEST (LfoTest, SineStartsExactlyAtTheFloatPiValue)
 {
@@ -68,7 +70,7 @@ TEST (LfoTest, UnknownWaveformCodesRenderZerosButKeepThePhaseMoving)
 {
     for (const int code : { 3, -1, 1000 })
     {
-        auto lfo = makeOscillator (static_cast<LfoWaveform> (code), 4410.0);  // a tenth of a cycle per call
+        auto lfo = makeOscillator (static_cast<LfoWaveform> (code), 4410.0); // a tenth of a cycle per call
 
         for (int i = 0; i < 3; ++i)
         {
@@ -110,7 +112,7 @@ TEST (LfoTest, NegativeFrequencyRunsDownwardFromTheTopOfTheCycle)
 TEST (LfoTest, ParameterChangesKeepThePhase)
 {
     const double rate = 1000.0;
-    auto lfo = makeOscillator (LfoWaveform::saw, 100.0, rate);  // 0.1 cycle per call
+    auto lfo = makeOscillator (LfoWaveform::saw, 100.0, rate); // 0.1 cycle per call
 
     for (int i = 0; i < 3; ++i)
         lfo.renderOutput();
@@ -124,7 +126,7 @@ TEST (LfoTest, ParameterChangesKeepThePhase)
     EXPECT_NEAR (lfo.renderOutput().normal, 2.0 * 0.4 - 1.0, 1e-12);
     EXPECT_NEAR (lfo.renderOutput().normal, 2.0 * 0.65 - 1.0, 1e-12);
     EXPECT_NEAR (lfo.renderOutput().normal, 2.0 * 0.9 - 1.0, 1e-12);
-    EXPECT_NEAR (lfo.renderOutput().normal, 2.0 * 0.15 - 1.0, 1e-12);  // wrapped
+    EXPECT_NEAR (lfo.renderOutput().normal, 2.0 * 0.15 - 1.0, 1e-12); // wrapped
 }
 
 TEST (LfoTest, ResetRestartsAtPhaseZeroWithTheNewRate)

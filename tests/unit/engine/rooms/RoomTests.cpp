@@ -89,7 +89,8 @@ std::vector<float> baseDelays (Room& room, int channel)
     return delays;
 }
 
-void expectSameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
+void expectSameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b,
+                        int channelB)
 {
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
 
@@ -123,7 +124,8 @@ float largeRoomFirstEcho (float x)
 
 //==============================================================================
 template <typename Room>
-class RoomAnyTest : public ::testing::Test {};
+class RoomAnyTest : public ::testing::Test
+{};
 
 using AllRooms = ::testing::Types<GardnerLargeRoom, GardnerMediumRoom, GardnerSmallRoom>;
 TYPED_TEST_SUITE (RoomAnyTest, AllRooms);
@@ -140,10 +142,12 @@ TYPED_TEST (RoomAnyTest, SetParametersStoresTheTransformedSizeUnlessNothingChang
     };
 
     const Case cases[] {
+        // clang-format off
         { "the engine's block",             engineParameters,                             1.75f },
         { "the constructor's own block",    { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f }, 1.0f },
         { "the constructor's but spare",    { 20000.0f, 0.35f, 0.5f, 0.0f, 0.35f, 1.0f },  1.75f },
         { "the constructor's but a NaN",    { 20000.0f, 0.35f, 0.75f, nan, 0.35f, 1.0f },  1.75f },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -287,7 +291,7 @@ TYPED_TEST (RoomAnyTest, EveryWayOfRunningAStereoBlockGivesTheSameBits)
         double rate;
         RoomParameters parameters;
         int blockSize;
-        std::vector<int> blockChannels;  // a block of 1 runs the left channel alone
+        std::vector<int> blockChannels; // a block of 1 runs the left channel alone
     };
 
     // Long enough for every room's right channel to sound.
@@ -302,7 +306,13 @@ TYPED_TEST (RoomAnyTest, EveryWayOfRunningAStereoBlockGivesTheSameBits)
         { "the feedback unfiltered above half the rate", 32000.0, engineParameters, 512, stereo },
         { "a low feedback cutoff", 44100.0, withParameters ([] (auto& p) { p.cutoffHz = 300.0f; }), 512, stereo },
         { "swings below zero and past the capacity", 44100.0,
-          withParameters ([] (auto& p) { p.modDepth = 2000.0f; p.modRateHz = 40.0f; }), 512, monoSecond },
+          withParameters (
+              [] (auto& p)
+              {
+                  p.modDepth = 2000.0f;
+                  p.modRateHz = 40.0f;
+              }),
+          512, monoSecond },
         { "a size that is not a number", 44100.0, withParameters ([=] (auto& p) { p.size = nan; }), 512, stereo },
     };
 
@@ -552,7 +562,9 @@ TYPED_TEST (RoomAnyTest, AFallingRateKeepsEveryReadInsideTheLines)
 TEST (RoomLargeTest, BaseDelaysFollowTheTableTheRateAndTheChannelOffset)
 {
     const BaseDelayCase cases[] {
+        // clang-format off
         { 44100.0, { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 } },  // 44 samples per ms, not 44.1
+        // clang-format on
         { 48000.0, { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 } },
     };
 
@@ -582,7 +594,7 @@ TEST (RoomLargeTest, LinesTooLongForTheCapacityPlayAtTheCapacity)
         for (const int channel : { 0, 1 })
         {
             const auto delays = baseDelays (room, channel);
-            EXPECT_EQ (delays[8], 22050.0f) << rate << " Hz";  // asks for 23408 or 25536
+            EXPECT_EQ (delays[8], 22050.0f) << rate << " Hz"; // asks for 23408 or 25536
 
             for (std::size_t k = 0; k < 11; ++k)
             {
@@ -777,11 +789,10 @@ TEST (RoomMediumSmallTest, FractionalTimesGiveFractionalBaseDelays)
 {
     // 4.7, 8.3, 9.8 and 29.2 ms are formed in double and rounded once.
     expectBaseDelays<GardnerMediumRoom> ({ "medium",
-        { 639.1f, 1694, 361.9f, 385, 2310, 5159, 1155, 754.6f, 2248.4f, 8316 },
-        { 662.1f, 1717, 384.9f, 408, 2333, 5182, 1178, 777.6f, 2271.4f, 8339 } });
+                                           { 639.1f, 1694, 361.9f, 385, 2310, 5159, 1155, 754.6f, 2248.4f, 8316 },
+                                           { 662.1f, 1717, 384.9f, 408, 2333, 5182, 1178, 777.6f, 2271.4f, 8339 } });
 
-    expectBaseDelays<GardnerSmallRoom> ({ "small",
-        { 1848, 1694, 639.1f, 361.9f, 2310, 2772 },
-        { 1871, 1717, 662.1f, 384.9f, 2333, 2795 } });
+    expectBaseDelays<GardnerSmallRoom> (
+        { "small", { 1848, 1694, 639.1f, 361.9f, 2310, 2772 }, { 1871, 1717, 662.1f, 384.9f, 2333, 2795 } });
 }
 } // namespace
