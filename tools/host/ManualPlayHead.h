@@ -40,29 +40,62 @@ public:
 
     juce::int64 getSamplePosition() const noexcept { return samplePosition; }
 
+    // The plug-in asks at every sample, while the position moves only between blocks, so
+    // the answer is worked out once per change. Ask from one thread at a time.
     juce::Optional<PositionInfo> getPosition() const override
     {
         if (! hasPosition)
             return {};
 
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSamples (samplePosition);
+        const State now { playing, bpm, numerator, denominator, sampleRate, samplePosition };
 
-        const auto seconds = sampleRate > 0.0 ? (double) samplePosition / sampleRate : 0.0;
-        info.setTimeInSeconds (seconds);
-        info.setTimeSignature (TimeSignature { numerator, denominator });
-
-        if (bpm.has_value())
+        if (! (now == answeredFor))
         {
-            info.setBpm (*bpm);
+            answer = positionAt (now);
+            answeredFor = now;
+        }
+
+        return answer;
+    }
+
+private:
+    struct State
+    {
+        bool playing;
+        std::optional<double> bpm;
+        int numerator, denominator;
+        double sampleRate;
+        juce::int64 samplePosition;
+
+        // Tempos that are not numbers never compare equal, so they are worked out afresh.
+        bool operator== (const State& other) const noexcept
+        {
+            return playing == other.playing && bpm == other.bpm && numerator == other.numerator
+                   && denominator == other.denominator && sampleRate == other.sampleRate
+                   && samplePosition == other.samplePosition;
+        }
+    };
+
+    static PositionInfo positionAt (const State& state)
+    {
+        PositionInfo info;
+        info.setIsPlaying (state.playing);
+        info.setTimeInSamples (state.samplePosition);
+
+        const auto seconds = state.sampleRate > 0.0 ? (double) state.samplePosition / state.sampleRate : 0.0;
+        info.setTimeInSeconds (seconds);
+        info.setTimeSignature (TimeSignature { state.numerator, state.denominator });
+
+        if (state.bpm.has_value())
+        {
+            info.setBpm (*state.bpm);
 
             // Positions in beats and bars only follow from a usable tempo. The tests hand
             // the plug-in tempos no host should send (not a number, infinite, absurdly
             // large) to see it ignore them; those report the tempo alone, since their bar
             // count would not fit a whole number.
-            const auto quarterNotes = seconds * *bpm / 60.0;
-            const auto quartersPerBar = 4.0 * numerator / denominator;
+            const auto quarterNotes = seconds * *state.bpm / 60.0;
+            const auto quartersPerBar = 4.0 * state.numerator / state.denominator;
             const auto bars = std::floor (quarterNotes / quartersPerBar);
 
             if (std::isfinite (bars) && std::abs (bars) < 1.0e15)
@@ -76,9 +109,11 @@ public:
         return info;
     }
 
-private:
     double sampleRate = 44100.0;
     juce::int64 samplePosition = 0;
+
+    mutable State answeredFor { false, std::nullopt, 0, 0, -1.0, -1 };
+    mutable PositionInfo answer;
 };
 
 } // namespace quorvane::host
