@@ -72,9 +72,15 @@ struct OneChannel
         return x;
     }
 
-    // As the lanes take them: the second operand on ties and NaN.
-    static Value minimum (Value a, Value b) noexcept { return std::min (b, a); }
-    static Value maximum (Value a, Value b) noexcept { return std::max (b, a); }
+    // A delay held within [0, capacity]; a NaN or -0 plays at 0.
+    static Value held (Value delay, Value capacity) noexcept
+    {
+        return delay > 0.0f ? std::min (delay, capacity) : 0.0f;
+    }
+
+    // One channel that keeps its delay has nothing more to do.
+    static bool noneApply (Mask apply) noexcept { return ! apply; }
+
     static Mask atLeast (Value a, Value b) noexcept { return a >= b; }
     static Value choose (Mask m, Value ifSet, Value otherwise) noexcept { return m ? ifSet : otherwise; }
     static Whole truncated (Value x) noexcept { return (int) x; }
@@ -115,8 +121,13 @@ struct ChannelPair
         return x.lane (i);
     }
 
-    static Value minimum (Value a, Value b) noexcept { return min (a, b); }
-    static Value maximum (Value a, Value b) noexcept { return max (a, b); }
+    // max and min take their second operand on NaN and ties, so a NaN and -0 are held
+    // at 0 as the one-channel code holds them.
+    static Value held (Value delay, Value capacity) noexcept { return min (max (delay, broadcast (0.0f)), capacity); }
+
+    // A pair never stops early: it takes each lane's choice without a branch.
+    static bool noneApply (Mask) noexcept { return false; }
+
     static Mask atLeast (Value a, Value b) noexcept { return a >= b; }
     static Value choose (Mask m, Value ifSet, Value otherwise) noexcept { return select (m, ifSet, otherwise); }
     static Whole truncated (Value x) noexcept { return x.truncated(); }
@@ -255,7 +266,8 @@ protected:
         using Wide = typename Kind::Wide;
         static constexpr int channels = Kind::channels;
 
-        // The oscillator values of the current sample.
+        // The current sample's swings in samples of the modulated delays: the oscillator's
+        // wave and its quadrature, each times 24 x modDepth.
         struct Oscillator
         {
             Wide normal, quadrature;
@@ -298,11 +310,10 @@ protected:
             return pop (line);
         }
 
-        // Moves a line around its base delay by up to 24 x modDepth samples at any rate.
-        // A channel whose result is negative (or NaN) keeps its line where it was.
-        void modulate (std::size_t line, Wide oscillatorValue) noexcept
+        // Moves a line around its base delay by a swing of the oscillator. A channel whose
+        // result is negative (or NaN) keeps its line where it was.
+        void modulate (std::size_t line, Wide swing) noexcept
         {
-            const Wide swing = (oscillatorValue * Kind::wide (24.0)) * modDepth;
             const Value moved = Kind::narrow (lines[line].baseDelay + swing);
             setDelay (line, moved, Kind::atLeast (moved, Kind::broadcast (0.0f)));
         }
@@ -355,8 +366,11 @@ protected:
         // negative, so truncation is its floor.
         void setDelay (std::size_t line, Value delayInSamples, typename Kind::Mask apply) noexcept
         {
+            if (Kind::noneApply (apply))
+                return;
+
             auto& state = lines[line];
-            const Value held = Kind::minimum (Kind::maximum (delayInSamples, Kind::broadcast (0.0f)), capacity);
+            const Value held = Kind::held (delayInSamples, capacity);
             const auto whole = Kind::truncated (held);
             state.delay = Kind::choose (apply, held, state.delay);
             state.fraction = Kind::choose (apply, held - Kind::fromWhole (whole), state.fraction);
@@ -471,7 +485,7 @@ private:
         Feedback feedback;
     };
 
-    // The oscillators do not depend on the sound, so a stretch of their values is
+    // The oscillators do not depend on the sound, so a stretch of their swings is
     // computed ahead of the samples that use them: their latency then stays off the path
     // from each sample's modulated delays to its reads.
     static constexpr int oscillatorStretch = 32;
@@ -522,7 +536,8 @@ private:
         Value fedBack = Kind::gather (feedbackSamples.data() + c0);
         Value state = Kind::gather (feedbackFilter.states.data() + c0);
 
-        typename Pass<Kind>::Oscillator oscillatorValues[oscillatorStretch];
+        typename Pass<Kind>::Oscillator swings[oscillatorStretch];
+        const auto swing = [&] (auto value) { return (value * Kind::wide (24.0)) * pass.modDepth; };
 
         for (int start = 0; start < numSamples; start += oscillatorStretch)
         {
@@ -548,13 +563,13 @@ private:
                         }
                     });
 
-                oscillatorValues[i] = { Kind::gatherWide (normal), Kind::gatherWide (quadrature) };
+                swings[i] = { swing (Kind::gatherWide (normal)), swing (Kind::gatherWide (quadrature)) };
             }
 
             for (int i = 0; i < length; ++i)
             {
                 const int n = start + i;
-                pass.oscillator = oscillatorValues[i];
+                pass.oscillator = swings[i];
 
                 float inputs[channels];
 
