@@ -58,6 +58,9 @@ struct Floats
 
     static Floats broadcast (float x) noexcept { return { { x, x, x, x } }; }
     static Floats make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+
+    // { a, b, 0, 0 }: two channels' values.
+    static Floats pair (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
     static Floats load (const float* p) noexcept
     {
         Floats r;
@@ -215,6 +218,9 @@ struct Floats
 
     static Floats broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     static Floats make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+
+    // Each value comes in with zeros above it, so the pair needs no further clearing.
+    static Floats pair (float a, float b) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)) }; }
     static Floats load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
 

@@ -229,6 +229,12 @@ TEST (Lanes, PairsTruncationAndHalvesKeepTheirLanes)
         EXPECT_TRUE (mask.lane (3));
 
         EXPECT_EQ (Floats::fromDoubles (pairs.lowerAsDoubles()).lane (2), 0.0f);
+
+        const auto two = Floats::pair (-0.0f, 7.75f);
+        EXPECT_EQ (bitsOf (two.lane (0)), bitsOf (-0.0f));
+        EXPECT_EQ (two.lane (1), 7.75f);
+        EXPECT_EQ (bitsOf (two.lane (2)), bitsOf (0.0f));
+        EXPECT_EQ (bitsOf (two.lane (3)), bitsOf (0.0f));
     };
 
     check (lanes::portable::Floats {});
