@@ -104,10 +104,7 @@ struct ChannelPair
         Value atRead, next;
     };
 
-    static Value gather (const float* perChannel) noexcept
-    {
-        return Floats::make (perChannel[0], perChannel[1], 0.0f, 0.0f);
-    }
+    static Value gather (const float* perChannel) noexcept { return Floats::pair (perChannel[0], perChannel[1]); }
     static Wide gatherWide (const double* perChannel) noexcept { return Wide::make (perChannel[0], perChannel[1]); }
     static Value broadcast (float x) noexcept { return Floats::broadcast (x); }
     static Wide wide (double x) noexcept { return Wide::broadcast (x); }
