@@ -87,7 +87,6 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
     filterStage.reset();
     updateFilters();
-    filterStage.forgetDesign();
 
     widthStage.prepare (spec, capacity, sampleRate, usable);
     bendStage.prepare (spec, capacity);
@@ -138,13 +137,6 @@ float EffectEngine::averageRightChannels (const juce::AudioBuffer<float>& block,
 {
     float mean;
     averageRightChannels (block, sampleIndex, 1, &mean);
-    return mean;
-}
-
-float EffectEngine::averageAllChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept
-{
-    float mean;
-    averageAllChannels (block, sampleIndex, 1, &mean);
     return mean;
 }
 
@@ -286,7 +278,7 @@ void EffectEngine::colourRun (int count, int numChannels) noexcept
             .store (values + i);
 
     for (; i < total; ++i)
-        values[i] = ColourStage::apply (softClip (values[i]), amounts[i], drives[i]);
+        values[i] = ColourStage::apply (SpaceStage::clip (values[i]), amounts[i], drives[i]);
 }
 
 // Width, bend, slice and filter, sample by sample, channel by channel: the bend line's
@@ -305,8 +297,7 @@ void EffectEngine::finishRun (juce::AudioBuffer<float>& block, int start, int co
             continue;
         }
 
-        if (isUsableRate (sampleRate))
-            filterStage.follow (sampleRate, filterFreq);
+        filterStage.follow (sampleRate, filterFreq);
 
         sliceStage.clock (sliceTime, sampleRate);
         widthStage.feed (numChannels, frame.mono);

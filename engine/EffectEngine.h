@@ -39,7 +39,6 @@ public:
     // sample. A one-channel block has no right side: there the one channel stands for both.
     static float averageLeftChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
     static float averageRightChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
-    static float averageAllChannels (const juce::AudioBuffer<float>& block, int sampleIndex) noexcept;
 
     // The same at each of `count` samples from `start`, into `means`; the soft clips then
     // run four samples at a time.

@@ -34,16 +34,14 @@ public:
         designedFrequency = frequency;
     }
 
-    // The design is a pure function of the rate and the frequency, so designing only when
-    // the frequency moves gives what a design at every sample would give.
+    // The design is a pure function of the rate and the frequency, and every prepare
+    // designs for the new rate; so designing again only when the frequency moves gives
+    // what a design at every sample would give.
     void follow (float sampleRate, float frequency)
     {
         if (frequency != designedFrequency)
             design (sampleRate, frequency);
     }
-
-    // The next sample that arrives designs afresh.
-    void forgetDesign() noexcept { designedFrequency = std::numeric_limits<float>::quiet_NaN(); }
 
     float apply (int channel, float sliced, float amount) noexcept
     {

@@ -31,10 +31,8 @@ public:
                + ((FixedGain::minus12dB * (echo + shaped) * levels.echo) + shaped);
     }
 
-    static float apply (float room, float shaped, float echo, const Levels& levels) noexcept
-    {
-        return softClip (sum (room, shaped, echo, levels));
-    }
+    // The stage ends in a soft clip of the sum; the run loop clips four sums at a time.
+    static float clip (float sum) noexcept { return softClip (sum); }
 
     template <typename Floats>
     static Floats clipLanes (Floats sums) noexcept
