@@ -1,8 +1,9 @@
 #include "processor/NumberText.h"
 
+#include <cstddef>
 #include <string>
 
-// Both functions walk the text's UTF-8 bytes through a pointer. Every character they look
+// The reader walks the text's UTF-8 bytes through a pointer. Every character it looks
 // for is ASCII, and no byte of a longer UTF-8 sequence is, so a byte compares as its
 // character would. (Indexing a String by character walks from its start every time, which
 // made long texts take time in the square of their length.)
@@ -18,10 +19,9 @@ bool isSign (char c) { return c == '+' || c == '-'; }
 
 bool isExponentMark (char c) { return c == 'e' || c == 'E'; }
 
-// An exponent's digits start at `digits`; the result is where its significant digits
-// start (its leading zeros count for nothing) and how many there are. The text's closing
-// zero byte ends the digits.
-const char* significantExponentDigits (const char* digits, std::ptrdiff_t& count)
+// The number of significant digits (its leading zeros count for nothing) of an exponent
+// whose digits start at `digits`. The text's closing zero byte ends the digits.
+std::ptrdiff_t significantExponentDigits (const char* digits)
 {
     while (*digits == '0')
         ++digits;
@@ -30,46 +30,9 @@ const char* significantExponentDigits (const char* digits, std::ptrdiff_t& count
     while (isDigit (*after))
         ++after;
 
-    count = after - digits;
-    return digits;
+    return after - digits;
 }
 } // namespace
-
-juce::String withBoundedExponents (const juce::String& text)
-{
-    const auto* const begin = text.toRawUTF8();
-    const auto* const end = begin + text.getNumBytesAsUTF8();
-
-    std::string result;
-    const auto* keptUpTo = begin; // the bytes before this are already in result
-
-    for (const auto* p = begin; p < end;)
-    {
-        if (! isExponentMark (*p++))
-            continue;
-
-        if (p < end && isSign (*p))
-            ++p;
-
-        std::ptrdiff_t count = 0;
-        const auto* const significant = significantExponentDigits (p, count);
-
-        if (count > longestExponent)
-        {
-            result.append (keptUpTo, p);
-            result += boundedExponent;
-            keptUpTo = significant + count;
-        }
-
-        p = significant + count;
-    }
-
-    if (keptUpTo == begin)
-        return text;
-
-    result.append (keptUpTo, end);
-    return juce::String::fromUTF8 (result.data(), (int) result.size());
-}
 
 double leadingNumber (const juce::String& text)
 {
@@ -92,14 +55,11 @@ double leadingNumber (const juce::String& text)
     if (isSign (*p))
         ++p;
 
-    std::ptrdiff_t count = 0;
-    significantExponentDigits (p, count);
-
-    if (count <= longestExponent)
+    if (significantExponentDigits (p) <= longestExponent)
         return text.getDoubleValue();
 
-    // The number as withBoundedExponents writes it; whitespace before it and text after
-    // it change nothing the reader returns.
+    // The number with its exponent shortened; whitespace before it and text after it
+    // change nothing the reader returns.
     std::string bounded (number, p);
     bounded += boundedExponent;
     return juce::CharacterFunctions::getDoubleValue (juce::CharPointer_UTF8 (bounded.c_str()));

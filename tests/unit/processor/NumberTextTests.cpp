@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -31,22 +32,64 @@ juce::String randomText (juce::Random& random, int longest)
 }
 
 constexpr int longText = 200000;
+
+// The reading leadingNumber must give, worked out the plain way: every exponent of more
+// than five significant digits in the whole text is shortened to 99999 (which means the
+// same infinity or zero), then the framework reads the text.
+juce::String withBoundedExponents (const juce::String& text)
+{
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto* const begin = text.toRawUTF8();
+    const auto* const end = begin + text.getNumBytesAsUTF8();
+
+    std::string result;
+    const auto* keptUpTo = begin; // the bytes before this are already in result
+
+    for (const auto* p = begin; p < end;)
+    {
+        const char c = *p++;
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+
+        auto significant = p;
+        while (*significant == '0')
+            ++significant;
+
+        auto after = significant;
+        while (isDigit (*after))
+            ++after;
+
+        if (after - significant > 5)
+        {
+            result.append (keptUpTo, p);
+            result += "99999";
+            keptUpTo = after;
+        }
+
+        p = after;
+    }
+
+    result.append (keptUpTo, end);
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
+}
+
+double referenceReading (const juce::String& text) { return withBoundedExponents (text).getDoubleValue(); }
 } // namespace
 
 TEST (NumberText, ReadsLikeTheFrameworkWithExponentsOfAnyLength)
 {
     const double infinity = std::numeric_limits<double>::infinity();
+    // clang-format off
     const std::pair<const char*, double> cases[] {
-        // clang-format off
-        { "12.5", 12.5 },            { "  -3e2 ms", -300.0 },       { "abc", 0.0 },
-        { "", 0.0 },                 { "1e308", 1e308 },            { "1e309", infinity },
-        // clang-format on
-        { "1e99999999999", infinity },
-        { "-2E+000000000000000000000000009", -2e9 },
-        // clang-format off
-        { "7e-99999999999", 0.0 },   { "0.001e0000003", 1.0 },     { "inf", infinity },
-        // clang-format on
+        { "12.5", 12.5 },               { "  -3e2 ms", -300.0 },  { "abc", 0.0 },
+        { "", 0.0 },                    { "1e308", 1e308 },       { "1e309", infinity },
+        { "1e99999999999", infinity },  { "-2E+000000000000000000000000009", -2e9 },
+        { "7e-99999999999", 0.0 },      { "0.001e0000003", 1.0 }, { "inf", infinity },
     };
+    // clang-format on
 
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (leadingNumber (text), expected) << text;
@@ -87,7 +130,7 @@ TEST (NumberText, ReadsLongTextsWhole)
     for (const auto& c : cases)
     {
         EXPECT_TRUE (sameReading (leadingNumber (c.text), c.expected)) << c.what << ": " << leadingNumber (c.text);
-        EXPECT_TRUE (sameReading (leadingNumber (c.text), withBoundedExponents (c.text).getDoubleValue())) << c.what;
+        EXPECT_TRUE (sameReading (leadingNumber (c.text), referenceReading (c.text))) << c.what;
     }
 
     // Beyond 18 significant digits the framework keeps only a count of the integer
@@ -96,6 +139,8 @@ TEST (NumberText, ReadsLongTextsWhole)
         EXPECT_TRUE (sameReading (leadingNumber (digits), digits.getDoubleValue())) << digits.substring (0, 20);
 }
 
+// The reference reading that the comparisons here rely on bounds every long exponent,
+// wherever it stands, and leaves everything else as it was.
 TEST (NumberText, LongExponentsAreBoundedWhereverTheyAre)
 {
     const auto tail = repeated ("\xc3\xa9", longText); // no exponent in it, so it stays as it is
@@ -126,6 +171,6 @@ TEST (NumberText, AgreesWithTheFrameworkOnShortTexts)
     {
         const auto text = randomText (random, 6) + (random.nextBool() ? "e" : "E-") + repeated ("0", random.nextInt (4))
                           + repeated ("9", random.nextInt (12)) + randomText (random, 6);
-        ASSERT_TRUE (sameReading (leadingNumber (text), withBoundedExponents (text).getDoubleValue())) << text;
+        ASSERT_TRUE (sameReading (leadingNumber (text), referenceReading (text))) << text;
     }
 }
