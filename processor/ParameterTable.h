@@ -27,8 +27,8 @@ struct ParameterRow
 };
 
 // In the host's parameter order, which hosts rely on as much as on the ids.
+// clang-format off
 inline constexpr ParameterRow parameterTable[] {
-    // clang-format off
     // id                        name             start       end  interval skew  default text                    engine copy
     { ParameterIds::rotateFixed, "Rotate Fixed",    0.0f,    19.0f, 1.0f,  1.0f,   18.0f, ParameterText::plain,    &EffectEngine::rotateFixed },
     { ParameterIds::rotateFree,  "Rotate Free",     5.0f,  5000.0f, 1.0f,  1.0f, 1200.0f, ParameterText::plain,    &EffectEngine::rotateFree },
@@ -51,8 +51,8 @@ inline constexpr ParameterRow parameterTable[] {
     { ParameterIds::input,       "Input",         -12.0f,    12.0f, 0.01f, 1.0f,    0.0f, ParameterText::plain,    &EffectEngine::input },
     { ParameterIds::mix,         "Mix",             0.0f,   100.0f, 0.01f, 1.0f,  100.0f, ParameterText::plain,    &EffectEngine::mix },
     { ParameterIds::output,      "Output",        -12.0f,    12.0f, 0.01f, 1.0f,    0.0f, ParameterText::plain,    &EffectEngine::output },
-    // clang-format on
 };
+// clang-format on
 
 constexpr int numParameters = (int) std::size (parameterTable);
 

@@ -17,15 +17,12 @@ struct RateCase
     int numChannels;
 };
 
+// clang-format off
 const RateCase rateCases[] = {
-    // clang-format off
     { 22050.0, 2 }, { 44100.0, 2 }, { 48000.0, 2 },  { 88200.0, 2 }, { 96000.0, 2 },
-    // clang-format on
-    { 176400.0, 2 },
-    { 192000.0, 2 },
-    { 44100.0, 1 },
-    { 96000.0, 1 },
+    { 176400.0, 2 }, { 192000.0, 2 }, { 44100.0, 1 }, { 96000.0, 1 },
 };
+// clang-format on
 
 void PrintTo (const RateCase& rateCase, std::ostream* stream)
 {

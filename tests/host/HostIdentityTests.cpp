@@ -125,10 +125,9 @@ TEST (HostedIdentity, TextsThroughTheController)
         const char* shown;
     };
 
+    // clang-format off
     const Typed typedCases[] = {
-        // clang-format off
         { "echoFixed", "1/8", "1" },       // a leading number, not a note name
-        // clang-format on
         { "echoFixed", "25", "19" },
         { "echoFixed", "3.6", "4" },
         { "sliceTime", "12.6", "13" },
@@ -139,6 +138,7 @@ TEST (HostedIdentity, TextsThroughTheController)
         { "widthPan", "0.001", "0" },
         { "widthPan", "-0.01", "-0.01" },
     };
+    // clang-format on
 
     for (const auto& testCase : typedCases)
     {

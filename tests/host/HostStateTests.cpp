@@ -17,8 +17,8 @@ struct StoredValue
     const char* shown;
 };
 
+// clang-format off
 const StoredValue storedValues[] = {
-    // clang-format off
     { "rotateFixed", "3", "3" },        { "rotateFree", "777", "777" },     { "rotateSync", "0", "0" },
     { "shape", "-25.5", "-25.50" },     { "space", "12.34", "12.34" },      { "echoFixed", "7", "7" },
     { "echoFree", "1234", "1234" },     { "echoSync", "0", "0" },           { "gainColor", "45.67", "45.67" },
@@ -26,8 +26,8 @@ const StoredValue storedValues[] = {
     { "widthPan", "-37.25", "-37.25" }, { "widthMix", "66", "66.00" },      { "bendRange", "10", "10.00" },
     { "bendMix", "-5.5", "-5.50" },     { "sliceTime", "123", "123" },      { "sliceMix", "99.99", "99.99" },
     { "input", "-6.5", "-6.50" },       { "mix", "75", "75.00" },           { "output", "3.25", "3.25" },
-    // clang-format on
 };
+// clang-format on
 
 void applyStoredValues (juce::AudioPluginInstance& plugin)
 {

@@ -178,17 +178,17 @@ TEST_F (EditorControls, OneClickOpensTheLabelEditorWithTheValueTextAllSelected)
         const char* text;
     };
     // One row per control, each with its own rule.
+    // clang-format off
     const Case cases[] = {
-        // clang-format off
         { rotateFixed, 18.0f, "1 BAR" },    { rotateFree, 1200.0f, "1.20 s" }, { shape, 0.0f, "0 %" },
         { space, 70.0f, "70.00 %" },        { echoFixed, 10.0f, "1/8" },       { echoFree, 200.0f, "200 ms" },
         { gainColor, 100.0f, "100.00 %" },  { gainMix, 0.0f, "0.00 %" },       { filterFreq, 800.0f, "800.00 Hz" },
         { filterMix, -0.01f, "-0.01 %" },   { widthPan, 0.0f, "0 %" },         { widthMix, 0.0f, "0 %" },
         { bendRange, 50.0f, "50.00 %" },    { bendMix, -25.5f, "-25.50 %" },   { sliceTime, 50.0f, "50 ms" },
         { sliceMix, 0.0f, "0.00 %" },       { input, 0.0f, "0 dB" },           { mix, 100.0f, "100.00 %" },
-        // clang-format on
         { output, -12.0f, "-12.00 dB" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -229,7 +229,6 @@ TEST_F (EditorControls, TypedNumbersAreReadForTheirLeadingNumberAndSnappedIntoRa
     };
     // clang-format off
     const Case cases[] = {
-        // clang-format off
         { sliceTime,  50.0f,   "250",      200.0f,   true },  // clamped to the range end
         { rotateFree, 1200.0f, "2 s",      5.0f,     true },  // the unit is ignored: 2, raised to the start
         { rotateFree, 1200.0f, "2000",     2000.0f,  true },
@@ -248,7 +247,6 @@ TEST_F (EditorControls, TypedNumbersAreReadForTheirLeadingNumberAndSnappedIntoRa
         { mix,        50.0f,   "nan",      50.0f,    false }, // not a number never reaches the parameter
         { shape,      60.0f,   "-NaN %",   60.0f,    false },
         { shape,      60.0f,   "SHAPE",    60.0f,    false }, // the control's own name
-        // clang-format on
     };
     // clang-format on
 
@@ -331,7 +329,6 @@ TEST_F (EditorControls, AValueTheHostSetsDuringAnEditStaysUnlessTheUserTypedSome
     };
     // clang-format off
     const Case cases[] = {
-        // clang-format off
         { rotateFree,  1200.0f, "1.20 s",   1300.0f, nullptr,  Ending::returnKey,      1300.0f },
         { rotateFree,  1200.0f, "1.20 s",    300.0f, nullptr,  Ending::clickElsewhere,  300.0f },
         { filterFreq,  1500.0f, "1.50 kHz", 2500.0f, nullptr,  Ending::returnKey,      2500.0f },
@@ -348,7 +345,6 @@ TEST_F (EditorControls, AValueTheHostSetsDuringAnEditStaysUnlessTheUserTypedSome
         { input,         -3.5f, "-3.50 dB",    6.0f, "-3.5",   Ending::clickElsewhere,   -3.5f },
         { echoFixed,     10.0f, "1/8",        16.0f, "1/4",    Ending::returnKey,        13.0f },
         { rotateFixed,   18.0f, "1 BAR",      13.0f, "1/4",    Ending::focusLoss,        13.0f },
-        // clang-format on
     };
     // clang-format on
 
@@ -444,17 +440,17 @@ TEST_F (EditorControls, NoteLabelsTakeOnlyNoteNamesAndKeepWhatTheyRefuse)
         float expected;
         const char* labelAfter;
     };
+    // clang-format off
     const Case cases[] = {
         { echoFixed, "1/4", 13.0f, "ECHO" },
         { echoFixed, "2 BARS", 19.0f, "ECHO" },
         { echoFixed, "1/64 T", 0.0f, "ECHO" },
-        // clang-format off
         { rotateFixed, "1 bar", 18.0f, "1 bar" },   // wrong case
         { rotateFixed, " 1/4", 18.0f, " 1/4" },     // leading blank
         { rotateFixed, "13", 18.0f, "13" },         // numbers are not note names
-        // clang-format on
         { rotateFixed, "ROTATE", 18.0f, "ROTATE" }, // the control's own name
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -23,22 +23,16 @@ struct Placement
 };
 
 // Every control in the order the editor adds them, where a user sees it.
+// clang-format off
 const Placement expectedLayout[] = {
-    // clang-format off
     { Kind::slider, { 55, 100, 100, 100 }, "" },  { Kind::label, { 56, 207, 100, 20 }, "ROTATE" },
     { Kind::slider, { 55, 100, 100, 100 }, "" },  { Kind::label, { 56, 207, 100, 20 }, "ROTATE" },
-    // clang-format on
     { Kind::toggle, { 84, 234, 50, 20 }, "Sync" },
-    { Kind::slider, { 155, 200, 100, 100 }, "" },
-    { Kind::label, { 157, 308, 100, 20 }, "SHAPE" },
-    { Kind::slider, { 544, 200, 100, 100 }, "" },
-    { Kind::label, { 545, 308, 100, 20 }, "SPACE" },
-    { Kind::slider, { 644, 100, 100, 100 }, "" },
-    { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
-    { Kind::slider, { 644, 100, 100, 100 }, "" },
-    { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
+    { Kind::slider, { 155, 200, 100, 100 }, "" }, { Kind::label, { 157, 308, 100, 20 }, "SHAPE" },
+    { Kind::slider, { 544, 200, 100, 100 }, "" }, { Kind::label, { 545, 308, 100, 20 }, "SPACE" },
+    { Kind::slider, { 644, 100, 100, 100 }, "" }, { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
+    { Kind::slider, { 644, 100, 100, 100 }, "" }, { Kind::label, { 645, 207, 100, 20 }, "ECHO" },
     { Kind::toggle, { 673, 234, 50, 20 }, "Sync" },
-    // clang-format off
     { Kind::slider, { 61, 376, 37, 37 }, "" },    { Kind::label, { 46, 414, 70, 20 }, "COLOR" },
     { Kind::slider, { 113, 376, 37, 37 }, "" },   { Kind::label, { 98, 414, 70, 20 }, "MIX" },
     { Kind::slider, { 208, 376, 37, 37 }, "" },   { Kind::label, { 193, 414, 70, 20 }, "FREQ" },
@@ -52,8 +46,8 @@ const Placement expectedLayout[] = {
     { Kind::slider, { 16, 455, 178, 15 }, "" },   { Kind::label, { 56, 473, 100, 20 }, "IN" },
     { Kind::slider, { 311, 455, 178, 15 }, "" },  { Kind::label, { 350, 473, 100, 20 }, "MIX" },
     { Kind::slider, { 605, 455, 178, 15 }, "" },  { Kind::label, { 645, 473, 100, 20 }, "OUT" },
-    // clang-format on
 };
+// clang-format on
 
 bool near (Rgb actual, Rgb expected, int tolerance)
 {

@@ -7,14 +7,13 @@
 
 TEST (LevelHelpers, SoftClipShapesInsideAndLimitsOutside)
 {
+    // clang-format off
     const std::pair<float, float> cases[] {
-        // clang-format off
         { 0.0f, 0.0f },      { 0.5f, 0.6875f },   { -0.5f, -0.6875f },  { 1.0f, 1.0f },
         { -1.0f, -1.0f },    { 2.0f, 1.0f },      { -3.0f, -1.0f },     { 0.6875f, 0.8687744140625f },
-        // clang-format on
-        { std::numeric_limits<float>::infinity(), 1.0f },
-        { -std::numeric_limits<float>::infinity(), -1.0f },
+        { std::numeric_limits<float>::infinity(), 1.0f }, { -std::numeric_limits<float>::infinity(), -1.0f },
     };
+    // clang-format on
 
     for (const auto& [in, out] : cases)
         EXPECT_EQ (softClip (in), out) << in;
@@ -78,22 +77,16 @@ TEST (EngineGatedAmount, SignPicksTheHalfCycleAndMagnitudeTheDepth)
         double phase, triangle;
         float mix, expected;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 0.5, 0.0, 100.0f, 1.0f },   { 0.0, 0.0, 100.0f, 0.0f },
         { 0.0, 0.0, -100.0f, 1.0f },  { 0.5, 0.0, -100.0f, 0.0f },
-        // clang-format on
-        { 0.25, -1.0, 100.0f, 0.0f },
-        { 0.25, -1.0, -100.0f, 0.0f },
-        // clang-format off
+        { 0.25, -1.0, 100.0f, 0.0f }, { 0.25, -1.0, -100.0f, 0.0f },
         { 0.75, 1.0, 100.0f, 0.0f },  { 0.75, 1.0, -100.0f, 0.0f },
-        // clang-format on
-        { 0.5, 0.0, 50.0f, 0.6875f },
-        { 0.5, 0.0, 0.0f, 0.0f },
-        // clang-format off
+        { 0.5, 0.0, 50.0f, 0.6875f }, { 0.5, 0.0, 0.0f, 0.0f },
         { 0.4, 0.4, 100.0f, 0.792f },  // softClip (0.6) = 0.9 - 0.108
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -105,13 +105,13 @@ TEST_F (EngineAt, RotationIncrementFollowsSyncOrFreeRate)
         float sync, fixed, freeMs, blockBpm;
         double increment;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 48000.0, 1.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 96000.0 },  // one bar at 120 bpm: 2 s
         { 44100.0, 0.0f, 18.0f, 1200.0f, 120.0f, 1.0 / 52920.0 },  // free 1200 ms
         { 44100.0, 1.0f, 13.0f, 1200.0f, 60.0f, 1.0 / 44100.0 },   // a quarter at 60 bpm: 1 s
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -145,14 +145,14 @@ TEST_F (EngineAt, PanMovesOneSideIntoTheOther)
         double triangle;
         float even, odd;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { -1.0, (left + right) * g12, 0.0f },   // phase 0.25: everything on the left
         { 1.0, 0.0f, (left + right) * g12 },    // phase 0.75: everything on the right
         { 0.0, left * g12, right * g12 },       // phases 0 and 0.5: each side its own
-        // clang-format on
         { -0.5, (0.5f * right + left) * g12, 0.5f * right * g12 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -169,13 +169,13 @@ TEST_F (EngineAt, ShapeLowersTheLevelLinearlyInDecibelsAlongTheCycle)
         double phase, triangle;
         float expectedDb;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 100.0f, 0.0, 0.0, 0.0f },    { 100.0f, 0.25, -1.0, -12.0f },  { 100.0f, 0.5, 0.0, -24.0f },  { 100.0f, 0.75, 1.0, -12.0f },
         { -100.0f, 0.0, 0.0, -24.0f }, { -100.0f, 0.25, -1.0, -12.0f }, { -100.0f, 0.5, 0.0, 0.0f },   { -100.0f, 0.75, 1.0, -12.0f },
         { 100.0f, 0.375, -0.5, -18.0f }, { 50.0f, 0.5, 0.0, -12.0f },   { 0.0f, 0.5, 0.0, 0.0f },
-        // clang-format on
     };
+    // clang-format on
 
     const float panned = 1.0e-3f; // small enough that the soft clip is 1.5x
     ShapeStage stage;
@@ -243,13 +243,12 @@ TEST (Rotation, WrapKeepsTheFractionOfAnyIncrement)
     {
         double start, increment, phase;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 0.75, 0.5, 0.25 },  { 0.0, 3.25, 0.25 },  { 0.5, 1.0e9 + 0.125, 0.625 },
-        // clang-format on
-        { 0.0, 1.0e20, 0.0 },
-        { 0.0, std::numeric_limits<double>::infinity(), 0.0 },
+        { 0.0, 1.0e20, 0.0 }, { 0.0, std::numeric_limits<double>::infinity(), 0.0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

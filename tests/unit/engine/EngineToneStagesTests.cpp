@@ -73,13 +73,13 @@ TEST_F (ToneStages, SpaceSetsTheEchoFeedbackAndTheLevels)
     {
         float space, feedback, echo, room;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 100.0f, 0.5011872f, 1.0f, 1.0f },             // -6, 0, 0 dB
         { 0.0f, 0.0316228f, 0.0630957f, 0.1258925f },   // -30, -24, -18 dB
         { 50.0f, 0.1258925f, 0.2511886f, 0.3548134f },  // -18, -12, -9 dB
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -143,12 +143,12 @@ TEST_F (ToneStages, WidthAddsTheDelayedMonoInPhaseLeftAndInvertedRight)
     {
         float pan, left, right;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { 0.0f, 1.0f, -1.0f },   { 100.0f, 0.0f, -1.0f },  { -100.0f, 1.0f, 0.0f },
         { 50.0f, 0.5f, -1.0f },  { -50.0f, 1.0f, -0.5f },
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

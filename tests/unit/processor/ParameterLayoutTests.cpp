@@ -69,12 +69,12 @@ TEST_F (ParameterLayoutTest, WidthPanTextsNeverShowNegativeZero)
 
     // Values go through the framework's snapping first, as they do for a host: 0.01
     // lands on 0.0099945 in single precision, below the first hundredth, and shows "0".
+    // clang-format off
     const std::pair<float, const char*> cases[] {
-        // clang-format off
         { 0.0f, "0" },          { 0.004f, "0" },        { 0.01f, "0" },       { -0.01f, "-0.01" },
         { 0.02f, "0.02" },      { -37.25f, "-37.25" },  { 100.0f, "100.00" }, { -100.0f, "-100.00" },
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& [value, text] : cases)
     {
@@ -98,16 +98,16 @@ TEST_F (ParameterLayoutTest, HostTypedTextReadsTheLeadingNumberThenSnapsAndClamp
         const char* text;
         float expected;
     };
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { "echoFixed", "1/8", 1.0f },   { "echoFixed", "25", 19.0f },  { "echoFixed", "3.6", 4.0f },
         { "sliceTime", "12.6", 13.0f }, { "rotateFree", "", 5.0f },    { "rotateFree", "fast", 5.0f },
         { "filterFreq", "", 20.0f },    { "filterFreq", "inf", 12000.0f }, { "input", "-inf", -12.0f },
         // Not-a-number text reads like text without a number.
         { "input", "nan", 0.0f },       { "filterFreq", "NaN", 20.0f }, { "widthPan", "-nan", 0.0f },
-        // clang-format on
         { "shape", "12.345 %", 12.35f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

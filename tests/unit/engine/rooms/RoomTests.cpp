@@ -141,14 +141,14 @@ TYPED_TEST (RoomAnyTest, SetParametersStoresTheTransformedSizeUnlessNothingChang
         float storedSize;
     };
 
+    // clang-format off
     const Case cases[] {
-        // clang-format off
         { "the engine's block",             engineParameters,                             1.75f },
         { "the constructor's own block",    { 20000.0f, 0.35f, 0.75f, 0.0f, 0.35f, 1.0f }, 1.0f },
         { "the constructor's but spare",    { 20000.0f, 0.35f, 0.5f, 0.0f, 0.35f, 1.0f },  1.75f },
         { "the constructor's but a NaN",    { 20000.0f, 0.35f, 0.75f, nan, 0.35f, 1.0f },  1.75f },
-        // clang-format on
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -561,12 +561,12 @@ TYPED_TEST (RoomAnyTest, AFallingRateKeepsEveryReadInsideTheLines)
 
 TEST (RoomLargeTest, BaseDelaysFollowTheTableTheRateAndTheChannelOffset)
 {
+    // clang-format off
     const BaseDelayCase cases[] {
-        // clang-format off
         { 44100.0, { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 } },  // 44 samples per ms, not 44.1
-        // clang-format on
         { 48000.0, { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
