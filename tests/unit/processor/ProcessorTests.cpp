@@ -230,18 +230,19 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
     {
         const char* name;
         std::vector<std::pair<int, int>> at; // channel, sample from the start
+        int length;                          // samples marked from each of those on
         int firstStoppedBlock, lastStoppedBlock;
     };
 
     const Case cases[] {
-        { "one channel", { { 1, 300 } }, -1, -1 },
-        { "both channels", { { 0, 700 }, { 1, 700 }, { 0, 701 } }, -1, -1 },
-        { "across a block boundary", { { 0, 255 }, { 0, 256 }, { 1, 511 }, { 1, 512 } }, -1, -1 },
-        { "first sample, every sample of a block", { { 0, 0 } }, -1, -1 },
-        { "while stopped", { { 0, 600 }, { 1, 777 } }, 2, 3 },
+        { "one channel", { { 1, 300 } }, 1, -1, -1 },
+        { "both channels", { { 0, 700 }, { 1, 700 }, { 0, 701 } }, 1, -1, -1 },
+        { "across a block boundary", { { 0, 255 }, { 0, 256 }, { 1, 511 }, { 1, 512 } }, 1, -1, -1 },
+        { "every sample of the first block", { { 0, 0 } }, blockSize, -1, -1 },
+        { "while stopped", { { 0, 600 }, { 1, 777 } }, 1, 2, 3 },
     };
 
-    const auto render = [&] (const Case& c, float mix, bool withNaN, bool fillBlock)
+    const auto render = [&] (const Case& c, float mix, bool withNaN)
     {
         TWQuorvaneAudioProcessor processor;
         processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
@@ -267,7 +268,7 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
 
         const float marked = withNaN ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
         for (const auto& [channel, sample] : c.at)
-            for (int i = sample; i < (fillBlock ? sample + blockSize : sample + 1); ++i)
+            for (int i = sample; i < sample + c.length; ++i)
                 audio.setSample (channel, i, marked);
 
         ManualPlayHead head;
@@ -285,9 +286,8 @@ TEST (ProcessBlockInput, SamplesThatAreNotNumbersCountAsSilence)
     for (const auto& c : cases)
         for (float mix : { 0.0f, 35.0f, 100.0f })
         {
-            const bool fillBlock = std::string (c.name).rfind ("first sample", 0) == 0;
-            const auto withNaN = render (c, mix, true, fillBlock);
-            const auto withZeros = render (c, mix, false, fillBlock);
+            const auto withNaN = render (c, mix, true);
+            const auto withZeros = render (c, mix, false);
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < withNaN.getNumSamples(); ++i)
