@@ -1,9 +1,8 @@
-// Opens the built module the way a scanning host does: dlopen, ModuleEntry,
-// GetPluginFactory, then nothing but the VST3 interfaces. No JUCE on this side, so what
-// these tests see is the module's own answer, not a framework's reading of it.
+// The built module's factory, component and controller as a scanning host meets them,
+// through nothing but the VST3 interfaces.
 
 #include "ExpectedParameters.h"
-#include "Vst3MemoryStream.h"
+#include "Vst3Fixtures.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -17,181 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <string>
 
 using namespace Steinberg;
-using quorvane::hosttest::sameIid;
-using quorvane::hosttest::Vst3MemoryStream;
+using namespace quorvane::hosttest;
 
 namespace
 {
-
-std::string modulePath()
-{
-    if (const char* overridden = std::getenv ("QUORVANE_VST3_MODULE"))
-        return overridden;
-
-    return QUORVANE_VST3_MODULE;
-}
-
-std::string toUtf8 (const char16* text)
-{
-    std::string result;
-
-    for (; *text != 0; ++text)
-        result += *text < 0x80 ? (char) *text : '?';
-
-    return result;
-}
-
-std::string cidText (const TUID cid)
-{
-    char8 text[33] {};
-    FUID::fromTUID (cid).toString (text);
-    return text;
-}
-
-template <typename Interface>
-Interface* queryInterface (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-
-    if (object == nullptr || object->queryInterface (iid, &result) != kResultOk)
-        return nullptr;
-
-    return static_cast<Interface*> (result);
-}
-
-// Releases a VST3 object when the test is done with it.
-struct Released
-{
-    void operator() (FUnknown* object) const
-    {
-        if (object != nullptr)
-            object->release();
-    }
-};
-
-template <typename Interface>
-using Owned = std::unique_ptr<Interface, Released>;
-
-// A host context with nothing to offer but its name, which is all the module asks of it.
-class MinimalHost final : public Vst::IHostApplication
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (sameIid (iid, FUnknown_iid) || sameIid (iid, Vst::IHostApplication_iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API getName (Vst::String128 name) override
-    {
-        const char16 text[] = u"quorvane factory test";
-        std::copy (std::begin (text), std::end (text), name);
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
-    {
-        *object = nullptr;
-        return kResultFalse;
-    }
-};
-
-// One module load per process: the module keeps process-wide state (its message thread),
-// and loading it again and again is not what hosts do.
-class Module
-{
-public:
-    static Module& get()
-    {
-        static Module module;
-        return module;
-    }
-
-    IPluginFactory* factory() const noexcept { return pluginFactory; }
-    const std::string& error() const noexcept { return loadError; }
-
-private:
-    Module()
-    {
-        handle = dlopen (modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-
-        if (handle == nullptr)
-        {
-            loadError = dlerror();
-            return;
-        }
-
-        using EntryFunction = bool (*) (void*);
-        using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
-
-        auto entry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (handle, "GetPluginFactory"));
-
-        if (entry == nullptr || getFactory == nullptr)
-        {
-            loadError = "ModuleEntry or GetPluginFactory is not exported";
-            return;
-        }
-
-        if (! entry (handle))
-        {
-            loadError = "ModuleEntry failed";
-            return;
-        }
-
-        pluginFactory = getFactory();
-
-        if (pluginFactory == nullptr)
-            loadError = "GetPluginFactory returned no factory";
-    }
-
-    ~Module()
-    {
-        if (pluginFactory != nullptr)
-            pluginFactory->release();
-
-        // The module stays loaded: JUCE's message thread may still be winding down, and the
-        // process is ending anyway.
-        if (handle != nullptr)
-            if (auto exitFunction = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                exitFunction();
-    }
-
-    void* handle = nullptr;
-    IPluginFactory* pluginFactory = nullptr;
-    std::string loadError;
-};
-
-class Vst3Factory : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        factory = Module::get().factory();
-        ASSERT_NE (factory, nullptr) << Module::get().error() << " (" << modulePath() << ")";
-    }
-
-    IPluginFactory* factory = nullptr;
-};
-
-const FUID audioModuleCid { 0xABCDEF01, 0x9182FAEB, 0x486B7274, 0x5137766E };
-const FUID controllerCid { 0xABCDEF01, 0x1234ABCD, 0x486B7274, 0x5137766E };
-const FUID compatibilityCid { 0xABCDEF01, 0xC0DEF00D, 0x486B7274, 0x5137766E };
 
 struct ExpectedClass
 {
@@ -308,66 +139,6 @@ TEST_F (Vst3Factory, CompatibilityClassWritesAnEmptyList)
         EXPECT_EQ (stream.referenceCount(), 1);
     }
 }
-
-// A component and its controller created, initialised and connected as a host does.
-class Vst3Instance : public Vst3Factory
-{
-protected:
-    void SetUp() override
-    {
-        Vst3Factory::SetUp();
-        ASSERT_NE (factory, nullptr);
-
-        void* object = nullptr;
-        ASSERT_EQ (factory->createInstance (audioModuleCid, Vst::IComponent_iid, &object), kResultOk);
-        component.reset (static_cast<Vst::IComponent*> (object));
-        ASSERT_EQ (component->initialize (&host), kResultOk);
-
-        TUID controllerClass {};
-        ASSERT_EQ (component->getControllerClassId (controllerClass), kResultOk);
-        ASSERT_TRUE (FUID::fromTUID (controllerClass) == controllerCid) << cidText (controllerClass);
-
-        object = nullptr;
-        ASSERT_EQ (factory->createInstance (controllerClass, Vst::IEditController_iid, &object), kResultOk);
-        controller.reset (static_cast<Vst::IEditController*> (object));
-        ASSERT_EQ (controller->initialize (&host), kResultOk);
-
-        componentConnection.reset (queryInterface<Vst::IConnectionPoint> (component.get(), Vst::IConnectionPoint_iid));
-        controllerConnection.reset (
-            queryInterface<Vst::IConnectionPoint> (controller.get(), Vst::IConnectionPoint_iid));
-        ASSERT_NE (componentConnection, nullptr);
-        ASSERT_NE (controllerConnection, nullptr);
-        componentConnection->connect (controllerConnection.get());
-        controllerConnection->connect (componentConnection.get());
-    }
-
-    void TearDown() override
-    {
-        if (componentConnection != nullptr && controllerConnection != nullptr)
-        {
-            componentConnection->disconnect (controllerConnection.get());
-            controllerConnection->disconnect (componentConnection.get());
-        }
-
-        componentConnection.reset();
-        controllerConnection.reset();
-
-        if (controller != nullptr)
-            controller->terminate();
-
-        if (component != nullptr)
-            component->terminate();
-
-        controller.reset();
-        component.reset();
-    }
-
-    MinimalHost host;
-    Owned<Vst::IComponent> component;
-    Owned<Vst::IEditController> controller;
-    Owned<Vst::IConnectionPoint> componentConnection;
-    Owned<Vst::IConnectionPoint> controllerConnection;
-};
 
 TEST_F (Vst3Instance, ComponentBusesAndTransportNeeds)
 {
