@@ -18,6 +18,16 @@ public:
         lastFiniteValue (defaultValue)
     {}
 
+    // The base class stores a NaN before valueChanged can put the previous value back.
+    // Another thread that reads the parameter in that moment (the audio thread taking a
+    // host's automation, whose listeners copy the parameter into the engine) gets the
+    // previous value instead; a finite value reads exactly as the base class gives it.
+    float getValue() const override
+    {
+        const float current = get();
+        return convertTo0to1 (std::isnan (current) ? lastFiniteValue.load (std::memory_order_relaxed) : current);
+    }
+
 protected:
     void valueChanged (float newValue) override
     {

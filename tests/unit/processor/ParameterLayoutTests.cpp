@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace
 {
 // The host tests' own list is the outside view of the parameters: their order, names,
@@ -143,4 +147,63 @@ TEST_F (ParameterLayoutTest, HostValuesThatAreNotNumbersAreRefused)
     for (const auto& id : parameterIdsInLayoutOrder())
         EXPECT_FALSE (std::isnan (processor.parameters.getRawParameterValue (id)->load())) << id;
     EXPECT_FALSE (std::isnan ((float) processor.engine.filterFreq));
+}
+
+// A host may send a NaN from one thread (its controller) while it automates the same
+// parameter from another (the audio thread). The refusal comes after the framework has
+// stored the NaN; a change made on the other thread in that moment must not pick it up
+// and hand it to the listeners that copy the parameter into the engine.
+TEST_F (ParameterLayoutTest, ANaNFromOneThreadNeverReachesAChangeFromAnother)
+{
+    struct NotANumberSeen final : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float value) override
+        {
+            if (std::isnan (value))
+                seen = true;
+        }
+
+        std::atomic<bool> seen { false };
+    };
+
+    struct Case
+    {
+        const juce::String& id;
+        RelaxedFloat EffectEngine::*engineCopy;
+    };
+
+    const Case cases[] = {
+        { ParameterIds::mix, &EffectEngine::mix },
+        { ParameterIds::echoFree, &EffectEngine::echoFree },
+        { ParameterIds::bendRange, &EffectEngine::bendRange },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id.toStdString());
+        auto& p = parameter (c.id);
+        NotANumberSeen listener;
+        processor.parameters.addParameterListener (c.id, &listener);
+
+        std::atomic<bool> stop { false };
+        std::thread controller ([&] {
+            while (! stop)
+                p.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        });
+
+        for (int i = 0; i < 200000 && ! listener.seen; ++i)
+        {
+            p.setValueNotifyingHost ((float) (i % 100) / 100.0f);
+
+            if (std::isnan ((float) (processor.engine.*c.engineCopy)))
+                listener.seen = true;
+        }
+
+        stop = true;
+        controller.join();
+        processor.parameters.removeParameterListener (c.id, &listener);
+
+        EXPECT_FALSE (listener.seen);
+        EXPECT_TRUE (std::isfinite (processor.parameters.getRawParameterValue (c.id)->load()));
+    }
 }
