@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvane::hosttest
@@ -19,7 +21,7 @@ inline bool sameIid (const Steinberg::TUID a, const Steinberg::TUID b)
 // The stream a host hands to getState, setState and the compatibility query. It lives on
 // the test's stack, so releasing it never deletes it; the count is kept so a test can see
 // that the plug-in gave back every reference it took.
-class Vst3MemoryStream final : public Steinberg::IBStream
+class Vst3MemoryStream : public Steinberg::IBStream
 {
 public:
     Vst3MemoryStream() = default;
@@ -48,7 +50,7 @@ public:
             return Steinberg::kInvalidArgument;
 
         const auto available = (std::int64_t) bytes.size() - position;
-        const auto count = (Steinberg::int32) std::max<std::int64_t> (0, std::min<std::int64_t> (numBytes, available));
+        const auto count = (Steinberg::int32) std::max<std::int64_t> (0, std::min<std::int64_t> ({ numBytes, readLimit, available }));
 
         if (count > 0)
             std::memcpy (buffer, bytes.data() + position, (size_t) count);
@@ -121,10 +123,47 @@ public:
     int referenceCount() const noexcept { return references; }
     void rewind() noexcept { position = 0; }
 
+protected:
+    std::int64_t readLimit = std::numeric_limits<Steinberg::int32>::max();
+
 private:
     std::vector<std::uint8_t> bytes;
     std::int64_t position = 0;
     int references = 1;
+};
+
+// A stream that knows its size, as the memory and file streams of most hosts do, but hands
+// over at most `chunkSize` bytes per read, as a stream over a file, a pipe or a compressed
+// project may. A reader has all the data only once it has read until the stream runs dry.
+class Vst3ShortReadStream final : public Vst3MemoryStream, public Steinberg::ISizeableStream
+{
+public:
+    Vst3ShortReadStream (std::vector<std::uint8_t> initialBytes, Steinberg::int32 chunkSize) :
+        Vst3MemoryStream (std::move (initialBytes))
+    {
+        readLimit = std::max<Steinberg::int32> (1, chunkSize);
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+    {
+        if (! sameIid (iid, Steinberg::ISizeableStream_iid))
+            return Vst3MemoryStream::queryInterface (iid, object);
+
+        addRef();
+        *object = static_cast<Steinberg::ISizeableStream*> (this);
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return Vst3MemoryStream::addRef(); }
+    Steinberg::uint32 PLUGIN_API release() override { return Vst3MemoryStream::release(); }
+
+    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+    {
+        size = (Steinberg::int64) data().size();
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override { return Steinberg::kNotImplemented; }
 };
 
 } // namespace quorvane::hosttest
