@@ -279,6 +279,28 @@ std::uint64_t trailerSizeOf (const Bytes& state)
     return size;
 }
 
+// A saved state with its trailer's tree replaced by `tree`, the size field to match.
+Bytes withTrailerTree (const Bytes& state, const Bytes& tree)
+{
+    Bytes bytes (state.begin(), state.end() - (std::ptrdiff_t) (trailerSizeOf (state) + trailerOverhead));
+    bytes.resize (bytes.size() + 8, 0);
+    bytes.insert (bytes.end(), tree.begin(), tree.end());
+    return endingInTrailer (bytes, tree.size());
+}
+
+// The start of a binary value tree of the trailer's type, followed by `rest`.
+Bytes privateTree (const Bytes& rest)
+{
+    Bytes tree (trailerTag.begin(), trailerTag.end());
+    tree.push_back (0);
+    tree.insert (tree.end(), rest.begin(), rest.end());
+    return tree;
+}
+
+// The largest count a damaged tree can claim, as the tree writes a count: its byte
+// length, then its bytes from the lowest.
+const Bytes hugeCount { 4, 0xff, 0xff, 0xff, 0x7f };
+
 bool endsInTrailerTag (const Bytes& bytes)
 {
     return bytes.size() >= trailerTag.size()
@@ -354,7 +376,7 @@ public:
 
         if (chunkSize > 0)
         {
-            Vst3ShortReadStream stream (bytes, chunkSize);
+            Vst3SizedStream stream (bytes, chunkSize);
             result = setStateFrom (stream);
         }
         else
@@ -517,6 +539,37 @@ const Sequence sequences[] = {
           const auto saved = host.projectState();
           host.handOverState (saved, withTrailerSize (saved, std::numeric_limits<std::uint64_t>::max()),
                               Restores::savedState);
+      } },
+
+    // A trailer that fits, but whose tree claims more properties or children than its
+    // bytes could hold: read no further than the bytes go, at once and without asking for
+    // gigabytes. The plug-in's own block before it restores as saved.
+    { "TrailerTreeClaimingBillionsOfProperties",
+      [] (HostCallSequence& host)
+      {
+          const auto saved = host.projectState();
+          host.handOverState (saved, withTrailerTree (saved, privateTree (hugeCount)), Restores::savedState);
+      } },
+    { "TrailerTreeClaimingBillionsOfChildren",
+      [] (HostCallSequence& host)
+      {
+          const auto saved = host.projectState();
+          Bytes noPropertiesThenHugeCount { 0 };
+          noPropertiesThenHugeCount.insert (noPropertiesThenHugeCount.end(), hugeCount.begin(), hugeCount.end());
+          host.handOverState (saved, withTrailerTree (saved, privateTree (noPropertiesThenHugeCount)),
+                              Restores::savedState);
+      } },
+
+    { "TrailerTreeValueClaimingBillionsOfElements",
+      [] (HostCallSequence& host)
+      {
+          const auto saved = host.projectState();
+          // One property, "Extra", whose value is an array of six bytes that claims the
+          // largest count; no children.
+          Bytes hugeArray { 1, 1, 'E', 'x', 't', 'r', 'a', 0, 1, 6, 7 };
+          hugeArray.insert (hugeArray.end(), hugeCount.begin(), hugeCount.end());
+          hugeArray.push_back (0);
+          host.handOverState (saved, withTrailerTree (saved, privateTree (hugeArray)), Restores::savedState);
       } },
 
     // The stream knows its size but delivers in pieces: all of them make the state.
