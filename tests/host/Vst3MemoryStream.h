@@ -25,7 +25,13 @@ class Vst3MemoryStream : public Steinberg::IBStream
 {
 public:
     Vst3MemoryStream() = default;
-    explicit Vst3MemoryStream (std::vector<std::uint8_t> initialBytes) : bytes (std::move (initialBytes)) {}
+    // A read hands over at most `maxBytesPerRead` bytes, as a stream over a file, a pipe or
+    // a host's own chunked storage may: a reader has all the data only once it has read
+    // until the stream runs dry.
+    explicit Vst3MemoryStream (std::vector<std::uint8_t> initialBytes,
+                               Steinberg::int32 maxBytesPerRead = std::numeric_limits<Steinberg::int32>::max()) :
+        bytes (std::move (initialBytes)), readLimit (std::max<Steinberg::int32> (1, maxBytesPerRead))
+    {}
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
     {
@@ -123,26 +129,19 @@ public:
     int referenceCount() const noexcept { return references; }
     void rewind() noexcept { position = 0; }
 
-protected:
-    std::int64_t readLimit = std::numeric_limits<Steinberg::int32>::max();
-
 private:
     std::vector<std::uint8_t> bytes;
+    std::int64_t readLimit = std::numeric_limits<Steinberg::int32>::max();
     std::int64_t position = 0;
     int references = 1;
 };
 
-// A stream that knows its size, as the memory and file streams of most hosts do, but hands
-// over at most `chunkSize` bytes per read, as a stream over a file, a pipe or a compressed
-// project may. A reader has all the data only once it has read until the stream runs dry.
-class Vst3ShortReadStream final : public Vst3MemoryStream, public Steinberg::ISizeableStream
+// A stream that also tells its size, as the memory and file streams of most hosts do, so
+// that a reader may take the data by its size rather than until the stream runs dry.
+class Vst3SizedStream final : public Vst3MemoryStream, public Steinberg::ISizeableStream
 {
 public:
-    Vst3ShortReadStream (std::vector<std::uint8_t> initialBytes, Steinberg::int32 chunkSize) :
-        Vst3MemoryStream (std::move (initialBytes))
-    {
-        readLimit = std::max<Steinberg::int32> (1, chunkSize);
-    }
+    using Vst3MemoryStream::Vst3MemoryStream;
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
     {
