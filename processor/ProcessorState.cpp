@@ -77,7 +77,19 @@ void keepParametersTheDocumentDoesNotName (juce::ValueTree& state, juce::AudioPr
 
 void TWQuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+
+    // The framework writes a parameter back into its tree only when it sees the value
+    // change. A restored value that the range limited to where the parameter already stood
+    // can stay in the tree as it came (a switch at 2 that holds 1), so each entry is given
+    // the value its parameter holds; in every other case that is the value already there.
+    for (size_t i = 0; i < rawParameterValues.size(); ++i)
+    {
+        auto entry = state.getChildWithProperty (idProperty, parameterTable[i].id);
+
+        if (entry.isValid())
+            entry.setProperty (valueProperty, (double) rawParameterValues[i]->load(), nullptr);
+    }
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

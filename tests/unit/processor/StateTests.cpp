@@ -181,6 +181,55 @@ TEST (SavedState, AcceptedDocumentsApplyEachEntryByTheRules)
     }
 }
 
+// A restored value that the range limits to where its parameter already stands changes
+// nothing, and the framework does not always write the parameter back into its tree then
+// (it does the first time, not after the same pair of restores again): the next save must
+// still say what the parameter holds, not the value as it came.
+TEST (SavedState, ASaveAfterARestoreHoldsTheValuesTheParametersTook)
+{
+    struct Case
+    {
+        const char* what;
+        const juce::String& id;
+        const char* restored;
+        float standing;
+    };
+
+    const Case cases[] {
+        { "switch beyond its last position", ParameterIds::echoSync, "2.0", 1.0f },
+        { "gain above the range, already at its top", ParameterIds::input, "500", 12.0f },
+        { "value off the grid, already at the nearest step", ParameterIds::rotateFixed, "18.4", 18.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        TWQuorvaneAudioProcessor processor;
+        const auto entryWith = [&] (const juce::String& value)
+        {
+            return stateBlockFor (
+                documentWith ("PARAMETERS", "<PARAM id=\"" + c.id + "\" value=\"" + value + "\"/>"));
+        };
+        const auto standing = entryWith (juce::String (c.standing, 1));
+        const auto limited = entryWith (c.restored);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            processor.setStateInformation (standing.getData(), (int) standing.getSize());
+            processor.setStateInformation (limited.getData(), (int) limited.getSize());
+        }
+
+        ASSERT_EQ (raw (processor, c.id), c.standing) << c.what;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (document, nullptr) << c.what;
+        const auto* entry = document->getChildByAttribute ("id", c.id);
+        ASSERT_NE (entry, nullptr) << c.what;
+        EXPECT_EQ ((float) entry->getDoubleAttribute ("value"), c.standing) << c.what;
+    }
+}
+
 TEST (SavedState, TextInAnyScriptIsAccepted)
 {
     TWQuorvaneAudioProcessor processor;
