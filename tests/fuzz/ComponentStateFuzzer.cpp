@@ -161,6 +161,22 @@ struct Harness
 
 Harness* harness = nullptr;
 
+// A host's restore: the component's setState, then the controller's setComponentState
+// with the same bytes, from which the client reads the values back out of the processor.
+void restoreAsHost (const uint8_t* state, size_t stateSize, StreamKind kind, const Failure& fail)
+{
+    restore (*harness->plugin.component, state, stateSize, kind, fail);
+
+    throughHostStream (state, stateSize, kind,
+                       [&] (Vst3MemoryStream& stream)
+                       {
+                           harness->plugin.controller->setComponentState (&stream);
+
+                           if (stream.referenceCount() != 1)
+                               fail ("setComponentState kept a reference to the host's stream");
+                       });
+}
+
 // One input: the fresh state first, then the bytes through the host's stream of the
 // given kind, then the checks.
 void restoreAndCheck (const uint8_t* state, size_t stateSize, StreamKind kind)
@@ -177,19 +193,7 @@ void restoreAndCheck (const uint8_t* state, size_t stateSize, StreamKind kind)
     if (restore (component, freshState.data(), freshState.size(), StreamKind {}, freshFail) != kResultTrue)
         freshFail ("a fresh instance's own state was refused");
 
-    restore (component, state, stateSize, kind, fail);
-
-    // A host hands the controller the same bytes; the client reads the values back from
-    // the processor rather than from the stream.
-    throughHostStream (state, stateSize, kind,
-                       [&] (Vst3MemoryStream& stream)
-                       {
-                           controller.setComponentState (&stream);
-
-                           if (stream.referenceCount() != 1)
-                               fail ("setComponentState kept a reference to the host's stream");
-                       });
-
+    restoreAsHost (state, stateSize, kind, fail);
     checkControllerParameters (controller, fail);
     const auto restored = savedState (component, fail);
 
@@ -201,7 +205,7 @@ void restoreAndCheck (const uint8_t* state, size_t stateSize, StreamKind kind)
             freshFail ("a fresh instance's own state was refused");
 
         const Failure referenceFail { StreamKind {}, stateSize };
-        restore (component, state, stateSize, StreamKind {}, referenceFail);
+        restoreAsHost (state, stateSize, StreamKind {}, referenceFail);
 
         if (savedState (component, referenceFail) != restored)
             fail ("the restored state differs from the same bytes restored through a plain stream");
