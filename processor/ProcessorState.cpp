@@ -80,15 +80,18 @@ void TWQuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameters.copyState();
 
     // The framework writes a parameter back into its tree only when it sees the value
-    // change. A restored value that the range limited to where the parameter already stood
-    // can stay in the tree as it came (a switch at 2 that holds 1), so each entry is given
-    // the value its parameter holds; in every other case that is the value already there.
-    for (size_t i = 0; i < rawParameterValues.size(); ++i)
+    // change, and only into the first entry that names it. A restored value that the range
+    // limited to where the parameter already stood can stay in the tree as it came (a
+    // switch at 2 that holds 1), and so can a second entry for the same parameter. Every
+    // entry that names a parameter is given the value the parameter holds; for the one
+    // entry of a well-formed state that is the value already there.
+    for (auto entry : state)
     {
-        auto entry = state.getChildWithProperty (idProperty, parameterTable[i].id);
+        const auto id = entry.getProperty (idProperty).toString();
 
-        if (entry.isValid())
-            entry.setProperty (valueProperty, (double) rawParameterValues[i]->load(), nullptr);
+        for (size_t i = 0; i < rawParameterValues.size(); ++i)
+            if (id == parameterTable[i].id)
+                entry.setProperty (valueProperty, (double) rawParameterValues[i]->load(), nullptr);
     }
 
     if (const auto xml = state.createXml())

@@ -230,6 +230,33 @@ TEST (SavedState, ASaveAfterARestoreHoldsTheValuesTheParametersTook)
     }
 }
 
+// A damaged document may name a parameter twice; the parameter takes one of the values,
+// and the next save says that value wherever the parameter is named.
+TEST (SavedState, EveryEntryForAParameterIsSavedWithTheValueItHolds)
+{
+    TWQuorvaneAudioProcessor processor;
+    const auto block = stateBlockFor (documentWith (
+        "PARAMETERS", "<PARAM id=\"rotateFixed\" value=\"20.0\"/><PARAM id=\"rotateFixed\" value=\"30.0\"/>"));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (document, nullptr);
+
+    int entries = 0;
+    for (const auto* entry : document->getChildIterator())
+    {
+        if (entry->getStringAttribute ("id") == ParameterIds::rotateFixed)
+        {
+            ++entries;
+            EXPECT_EQ ((float) entry->getDoubleAttribute ("value"), raw (processor, ParameterIds::rotateFixed));
+        }
+    }
+
+    EXPECT_EQ (entries, 2);
+}
+
 TEST (SavedState, TextInAnyScriptIsAccepted)
 {
     TWQuorvaneAudioProcessor processor;
