@@ -24,6 +24,13 @@ void expectEveryParameterFiniteAndInRange (TWQuorvaneAudioProcessor& p)
     }
 }
 
+std::unique_ptr<juce::XmlElement> savedDocumentOf (TWQuorvaneAudioProcessor& p)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+}
+
 struct ChangeCounter : juce::AudioProcessorValueTreeState::Listener
 {
     void parameterChanged (const juce::String&, float) override { ++changes; }
@@ -220,9 +227,7 @@ TEST (SavedState, ASaveAfterARestoreHoldsTheValuesTheParametersTook)
 
         ASSERT_EQ (raw (processor, c.id), c.standing) << c.what;
 
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
-        const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        const auto document = savedDocumentOf (processor);
         ASSERT_NE (document, nullptr) << c.what;
         const auto* entry = document->getChildByAttribute ("id", c.id);
         ASSERT_NE (entry, nullptr) << c.what;
@@ -239,9 +244,7 @@ TEST (SavedState, EveryEntryForAParameterIsSavedWithTheValueItHolds)
         "PARAMETERS", "<PARAM id=\"rotateFixed\" value=\"20.0\"/><PARAM id=\"rotateFixed\" value=\"30.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-    const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto document = savedDocumentOf (processor);
     ASSERT_NE (document, nullptr);
 
     int entries = 0;
