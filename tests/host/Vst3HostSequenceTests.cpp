@@ -201,44 +201,6 @@ private:
 };
 
 //==============================================================================
-tresult arrange (Vst3Plugin& plugin, int channels)
-{
-    Vst::SpeakerArrangement in = channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
-    Vst::SpeakerArrangement out = in;
-    return plugin.processor->setBusArrangements (&in, 1, &out, 1);
-}
-
-tresult setUpProcessing (Vst3Plugin& plugin, int32 maxSamplesPerBlock, double rate = sampleRate)
-{
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamplesPerBlock, rate };
-    return plugin.processor->setupProcessing (setup);
-}
-
-// The way a host readies an instance for playback, every step accepted.
-::testing::AssertionResult prepare (Vst3Plugin& plugin, int channels, int32 maxSamplesPerBlock)
-{
-    const auto failed = [] (const char* step, tresult result)
-    { return ::testing::AssertionFailure() << step << " answered " << result; };
-
-    if (const auto result = arrange (plugin, channels); result != kResultTrue)
-        return failed ("setBusArrangements", result);
-
-    for (const auto direction : { Vst::kInput, Vst::kOutput })
-        if (const auto result = plugin.component->activateBus (Vst::kAudio, direction, 0, true); result != kResultTrue)
-            return failed ("activateBus", result);
-
-    if (const auto result = setUpProcessing (plugin, maxSamplesPerBlock); result != kResultTrue)
-        return failed ("setupProcessing", result);
-
-    if (const auto result = plugin.component->setActive (true); result != kResultTrue)
-        return failed ("setActive", result);
-
-    if (const auto result = plugin.processor->setProcessing (true); result != kResultTrue)
-        return failed ("setProcessing", result);
-
-    return ::testing::AssertionSuccess();
-}
-
 //==============================================================================
 // The saved state ends in the wrapper's trailer: 8 zero bytes, the tree, the tree's size
 // as a little-endian 64-bit number, then these 15 characters.
@@ -400,8 +362,8 @@ public:
     {
         Vst3Plugin reference;
         ASSERT_EQ (reference.open(), "");
-        ASSERT_TRUE (prepare (plugin, 2, announced));
-        ASSERT_TRUE (prepare (reference, 2, 4096));
+        ASSERT_TRUE (prepare (plugin, 2, announced, sampleRate));
+        ASSERT_TRUE (prepare (reference, 2, 4096, sampleRate));
 
         Playback played (plugin, 2), expected (reference, 2);
 
@@ -422,7 +384,7 @@ public:
     {
         EXPECT_PRED1 (refused, setUpProcessing (plugin, maxSamplesPerBlock, rate));
 
-        ASSERT_TRUE (prepare (plugin, 2, 512));
+        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
         AudioBlock block (2, 512);
         EXPECT_EQ (block.processBy (plugin), kResultTrue);
         EXPECT_TRUE (block.outputRendered());
@@ -444,7 +406,7 @@ public:
     // Playing in mono, then switched to stereo while inactive.
     void switchMonoToStereo()
     {
-        ASSERT_TRUE (prepare (plugin, 1, 512));
+        ASSERT_TRUE (prepare (plugin, 1, 512, sampleRate));
         AudioBlock mono (1, 512);
         ASSERT_EQ (mono.processBy (plugin), kResultTrue);
         ASSERT_TRUE (mono.outputRendered());
@@ -606,7 +568,7 @@ const Sequence sequences[] = {
       [] (HostCallSequence& host)
       {
           host.expectSameAsAmpleMaximum (1024, { 512, 1024, 1024 },
-                                         [] (Vst3Plugin& plugin) { setUpProcessing (plugin, 256); });
+                                         [] (Vst3Plugin& plugin) { setUpProcessing (plugin, 256, sampleRate); });
       } },
 
     // Sizes that describe no block are refused and leave everything as it was.
@@ -620,7 +582,7 @@ const Sequence sequences[] = {
     { "BlockOfMinusOneSamples",
       [] (HostCallSequence& host)
       {
-          ASSERT_TRUE (prepare (host.plugin, 2, 512));
+          ASSERT_TRUE (prepare (host.plugin, 2, 512, sampleRate));
           AudioBlock block (2, 512);
           block.data.numSamples = -1;
           EXPECT_PRED1 (refused, block.processBy (host.plugin));
@@ -634,7 +596,7 @@ const Sequence sequences[] = {
     { "BlockCountingBusesItDoesNotHandOver",
       [] (HostCallSequence& host)
       {
-          ASSERT_TRUE (prepare (host.plugin, 2, 512));
+          ASSERT_TRUE (prepare (host.plugin, 2, 512, sampleRate));
           AudioBlock block (2, 512);
           block.data.inputs = nullptr;
           EXPECT_PRED1 (refused, block.processBy (host.plugin));

@@ -12,7 +12,6 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
-#include <pluginterfaces/vst/vstspeaker.h>
 
 #include <gtest/gtest.h>
 
@@ -312,20 +311,8 @@ TEST_P (Vst3ParameterRace, EditorNaNsDuringAutomationNeverReachTheOutput)
     const auto id = vst3IdOf (raceCase.raced);
     ASSERT_NE (id, 0u);
 
-    Owned<Vst::IAudioProcessor> processor { queryInterface<Vst::IAudioProcessor> (component.get(),
-                                                                                  Vst::IAudioProcessor_iid) };
-    ASSERT_NE (processor, nullptr);
-
-    Vst::SpeakerArrangement inputArrangement = Vst::SpeakerArr::kStereo;
-    Vst::SpeakerArrangement outputArrangement = Vst::SpeakerArr::kStereo;
-    ASSERT_EQ (processor->setBusArrangements (&inputArrangement, 1, &outputArrangement, 1), kResultTrue);
-    ASSERT_EQ (component->activateBus (Vst::kAudio, Vst::kInput, 0, true), kResultOk);
-    ASSERT_EQ (component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
-
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
-    ASSERT_EQ (component->setActive (true), kResultOk);
-    ASSERT_EQ (processor->setProcessing (true), kResultOk);
+    auto& processor = plugin.processor;
+    ASSERT_TRUE (prepare (plugin, channelCount, blockSize, sampleRate));
 
     // Nothing has played yet, so the controller passes these on to the processor.
     for (const auto& [stringId, value] : raceCase.settings)
