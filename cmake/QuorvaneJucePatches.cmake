@@ -1,6 +1,6 @@
-# The project's fixes to the framework's VST3 wrapper live in cmake/juce-patches, and
-# scripts/setup applies them to the JUCE tree it makes. A tree given some other way may
-# lack them, and a bundle built from it would crash hosts that the patched one survives,
+# The project's fixes to the framework code the bundle ships (its VST3 wrapper above all)
+# live in cmake/juce-patches, and scripts/setup applies them to the JUCE tree it makes. A
+# tree given some other way may lack them, and a bundle built from it would crash hosts that the patched one survives,
 # so each patch is checked here: one that cannot be reversed is not in the tree.
 find_program(QUORVANE_PATCH_PROGRAM patch)
 file(GLOB QUORVANE_JUCE_PATCHES "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
@@ -24,11 +24,11 @@ endif()
 
 if(QUORVANE_JUCE_PATCHES_MISSING)
     message(WARNING
-        "The JUCE tree at ${QUORVANE_JUCE_DIR} lacks the project's fixes to the VST3 "
-        "wrapper:${QUORVANE_JUCE_PATCHES_MISSING}\n"
+        "The JUCE tree at ${QUORVANE_JUCE_DIR} lacks the project's fixes to the framework "
+        "code the bundle ships:${QUORVANE_JUCE_PATCHES_MISSING}\n"
         "A bundle built from it can crash hosts or lose state on what a careless host or a "
         "damaged project sends. Run scripts/setup for a patched tree, or apply "
         "cmake/juce-patches/*.patch to this one in order (patch -p1).")
 else()
-    message(STATUS "JUCE tree ${QUORVANE_JUCE_DIR} carries the project's VST3 wrapper fixes")
+    message(STATUS "JUCE tree ${QUORVANE_JUCE_DIR} carries the project's framework fixes")
 endif()
