@@ -1,7 +1,8 @@
 # The project's fixes to the framework code the bundle ships (its VST3 wrapper above all)
 # live in cmake/juce-patches, and scripts/setup applies them to the JUCE tree it makes. A
-# tree given some other way may lack them, and a bundle built from it would crash hosts that the patched one survives,
-# so each patch is checked here: one that cannot be reversed is not in the tree.
+# tree given some other way may lack them, and a bundle built from it would crash hosts
+# that the patched one survives, so each patch is checked here: one that cannot be
+# reversed is not in the tree.
 find_program(QUORVANE_PATCH_PROGRAM patch)
 file(GLOB QUORVANE_JUCE_PATCHES "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 list(SORT QUORVANE_JUCE_PATCHES)
