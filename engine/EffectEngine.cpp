@@ -70,6 +70,25 @@ bool EffectEngine::isPrepared() const noexcept { return isUsableRate (sampleRate
 
 void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    // The storage the block's size sets, before anything else, so that a host's maximum
+    // too large to allocate leaves the engine as it was prepared.
+    reverbCopy.reserve ((int) spec.numChannels, (int) spec.maximumBlockSize);
+
+    try
+    {
+        prepareStages (spec);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Some lines may be sized for the new rate and some not; none of them is used
+        // until a prepare succeeds.
+        preparedChannels = 0;
+        throw;
+    }
+}
+
+void EffectEngine::prepareStages (const juce::dsp::ProcessSpec& spec)
+{
     sampleRate = (float) spec.sampleRate;
     preparedChannels = spec.numChannels;
 
@@ -79,7 +98,6 @@ void EffectEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const int capacity = usable ? (int) (sampleRate * 10.0f) : 0;
 
     reverbRoom.prepare (spec);
-    reverbBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
     roomParameters = { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
     reverbRoom.setParameters (roomParameters);
 
@@ -177,8 +195,7 @@ forcedinline float EffectEngine::echoDelayInSamples() const noexcept
 
 void EffectEngine::runRoom (juce::AudioBuffer<float>& block)
 {
-    reverbBuffer.makeCopyOf (block, true);
-    reverbRoom.process (reverbBuffer, reverbMidi);
+    reverbRoom.process (reverbCopy.copyOf (block), reverbMidi);
 }
 
 // The transport, the tempo, the channel means, the rotation and every value that the
@@ -253,7 +270,7 @@ void EffectEngine::spaceRun (int start, int count, int numChannels) noexcept
             const float panned = panStage ((channel % 2) == 0, frame.triangle, frame.left, frame.right);
             const float shaped = ShapeStage::apply (panned, frame.shape);
             const float echo = echoStage.process (channel, shaped, frame.space.echoFeedback);
-            values[channel] = SpaceStage::sum (reverbBuffer.getSample (channel, start + i), shaped, echo, frame.space);
+            values[channel] = SpaceStage::sum (reverbCopy.get().getSample (channel, start + i), shaped, echo, frame.space);
             drives[channel] = frame.colourDrive;
             amounts[channel] = frame.colourAmount;
         }

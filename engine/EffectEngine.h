@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BlockCopy.h"
 #include "engine/RelaxedFloat.h"
 #include "engine/Rotation.h"
 #include "engine/SyncNoteTable.h"
@@ -32,6 +33,9 @@ class EffectEngine
 public:
     EffectEngine();
 
+    // A maximum block whose storage cannot be allocated throws std::bad_alloc before
+    // anything changes; should any later allocation fail, the engine is left unprepared
+    // (it passes blocks through) until a prepare succeeds.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void process (juce::AudioBuffer<float>& block, float blockBpm, juce::AudioPlayHead* playHead);
 
@@ -65,7 +69,7 @@ public:
     const SliceStage& getSliceStage() const noexcept { return sliceStage; }
 
     // The room's fully wet response to the last block.
-    const juce::AudioBuffer<float>& getRoomOutput() const noexcept { return reverbBuffer; }
+    const juce::AudioBuffer<float>& getRoomOutput() const noexcept { return reverbCopy.get(); }
 
     // Copies of the parameters, in layout order, written by the processor from any thread.
     RelaxedFloat rotateFixed { 18.0f };
@@ -118,6 +122,7 @@ private:
     // one sample's long dependency chain.
     static constexpr int samplesPerRun = 64;
 
+    void prepareStages (const juce::dsp::ProcessSpec& spec);
     bool isPrepared() const noexcept;
     double rotationIncrement (float blockBpm) const noexcept;
     float echoDelayInSamples() const noexcept;
@@ -138,7 +143,7 @@ private:
     std::array<float, SyncNoteTable::numNotes> syncNoteBeats = SyncNoteTable::beats;
 
     GardnerLargeRoom reverbRoom;
-    juce::AudioBuffer<float> reverbBuffer;
+    BlockCopy reverbCopy;
     juce::MidiBuffer reverbMidi;
     RoomParameters roomParameters;
 

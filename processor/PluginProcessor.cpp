@@ -74,13 +74,15 @@ juce::AudioProcessorEditor* TWQuorvaneAudioProcessor::createEditor()
 
 void TWQuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // The storage the block's size sets comes first, and the engine reserves its own
+    // before it changes anything, so a maximum too large to allocate changes nothing.
+    wetCopy.reserve (std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                     std::max (maximumExpectedSamplesPerBlock, 0));
+
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumExpectedSamplesPerBlock,
                                         (juce::uint32) getTotalNumOutputChannels() };
     engine.prepare (spec);
     updateEngineParameters();
-
-    wetBuffer.setSize (std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()),
-                       std::max (maximumExpectedSamplesPerBlock, 0), false, false, true);
 }
 
 void TWQuorvaneAudioProcessor::releaseResources() {}
@@ -150,7 +152,7 @@ void TWQuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 
     // Reuses the storage sized in prepareToPlay; only a block larger than announced grows it.
-    wetBuffer.makeCopyOf (buffer, true);
+    auto& wetBuffer = wetCopy.copyOf (buffer);
     engine.process (wetBuffer, (float) tempo, getPlayHead());
 
     for (int channel = 0; channel < numOutputs; ++channel)

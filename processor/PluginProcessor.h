@@ -13,6 +13,10 @@ public:
 
     const juce::String getName() const override;
 
+    // Storage that cannot be allocated (a host may announce blocks of billions of
+    // samples) throws std::bad_alloc, which the plug-in's wrapper answers to the host; the
+    // processor then keeps working as it was prepared before. A block larger than any
+    // before does the same in processBlock.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -54,7 +58,7 @@ private:
 
     // The engine renders a copy of every block into storage sized in prepareToPlay, so
     // the audio thread does not allocate.
-    juce::AudioBuffer<float> wetBuffer;
+    BlockCopy wetCopy;
     ValueCache<float, float> inputGainCache, outputGainCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TWQuorvaneAudioProcessor)

@@ -1,8 +1,12 @@
+#include "AddressSpaceLimit.h"
 #include "ManualPlayHead.h"
 #include "engine/EffectEngine.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 using quorvane::host::ManualPlayHead;
 
@@ -80,6 +84,79 @@ TEST (EngineLifecycle, PrepareBetweenBlocksReturnsTheMotionToRestButKeepsTempoAn
     EXPECT_FALSE (engine.getSliceStage().isGateClosed());
     EXPECT_EQ (engine.getTempo(), 97.5f);
     EXPECT_EQ ((float) engine.shape, -30.0f);
+}
+
+namespace
+{
+// A few blocks of a sine through the engine while the transport plays, all they came out as.
+std::vector<float> renderSine (EffectEngine& engine, int numBlocks)
+{
+    ManualPlayHead playing;
+    juce::AudioBuffer<float> block (2, 512);
+    std::vector<float> output;
+
+    for (int n = 0; n < numBlocks; ++n)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.5f * std::sin ((float) (n * 512 + i) * 0.03f + (float) c));
+
+        engine.process (block, 120.0f, &playing);
+
+        for (int c = 0; c < 2; ++c)
+            output.insert (output.end(), block.getReadPointer (c), block.getReadPointer (c) + block.getNumSamples());
+    }
+
+    return output;
+}
+
+void expectSameBits (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ (std::memcmp (&actual[i], &expected[i], sizeof (float)), 0) << "sample " << i;
+}
+} // namespace
+
+// A maximum block that cannot be allocated is refused before anything changes: the
+// engine plays on as a twin that was never asked.
+TEST (EngineLifecycle, AMaximumBlockOutOfReachLeavesThePreparationAsItWas)
+{
+    EffectEngine tested, twin;
+    tested.prepare (specAt (48000.0));
+    twin.prepare (specAt (48000.0));
+    expectSameBits (renderSine (tested, 3), renderSine (twin, 3));
+
+    {
+        const quorvane::testsupport::AddressSpaceLimit limit (quorvane::testsupport::megabytes (16));
+        ASSERT_TRUE (limit.isSet());
+        EXPECT_THROW (tested.prepare ({ 48000.0, 1u << 28, 2 }), std::bad_alloc);
+    }
+
+    expectSameBits (renderSine (tested, 6), renderSine (twin, 6));
+}
+
+// Lines for a rate whose storage cannot be allocated: the engine is left unprepared and
+// passes blocks through untouched, never using lines sized for one rate as another's,
+// until a prepare succeeds; from then on it plays as a fresh engine.
+TEST (EngineLifecycle, LinesOutOfReachLeaveTheEngineUnpreparedUntilAPrepareSucceeds)
+{
+    EffectEngine tested;
+    tested.prepare (specAt (48000.0));
+
+    {
+        const quorvane::testsupport::AddressSpaceLimit limit (quorvane::testsupport::megabytes (16));
+        ASSERT_TRUE (limit.isSet());
+        EXPECT_THROW (tested.prepare (specAt (1.0e6)), std::bad_alloc);
+    }
+
+    EffectEngine unprepared;
+    expectSameBits (renderSine (tested, 2), renderSine (unprepared, 2));
+
+    EffectEngine fresh;
+    tested.prepare (specAt (48000.0));
+    fresh.prepare (specAt (48000.0));
+    expectSameBits (renderSine (tested, 6), renderSine (fresh, 6));
 }
 
 TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)

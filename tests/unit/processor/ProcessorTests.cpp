@@ -1,3 +1,4 @@
+#include "AddressSpaceLimit.h"
 #include "Bits.h"
 #include "ManualPlayHead.h"
 #include "ParameterValues.h"
@@ -372,6 +373,56 @@ TEST (ProcessBlockOrder, ABlockLongerThanAnnouncedRendersAsIfAnnounced)
     surprised.prepareToPlay (48000.0, 64);
 
     expectSameBits (renderNoise (surprised, 2, 1024, 6), renderNoise (announced, 2, 1024, 6));
+}
+
+// Storage a host asks for that cannot be allocated: a maximum block of a quarter of a
+// billion samples, or a block longer than any before when memory has run out. The
+// processor throws std::bad_alloc (which the wrapper answers to the host) and plays on
+// exactly as it was prepared before, to the bit, as a twin that never saw the request.
+TEST (ProcessBlockOrder, StorageOutOfReachLeavesTheProcessorAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        void (*request) (TWQuorvaneAudioProcessor&, juce::AudioBuffer<float>& longBlock);
+    };
+
+    const Case cases[] {
+        { "prepared for a quarter of a billion samples per block",
+          [] (TWQuorvaneAudioProcessor& p, juce::AudioBuffer<float>&) { p.prepareToPlay (48000.0, 1 << 28); } },
+        { "handed a block of eight million samples",
+          [] (TWQuorvaneAudioProcessor& p, juce::AudioBuffer<float>& longBlock)
+          {
+              juce::MidiBuffer midi;
+              p.processBlock (longBlock, midi);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TWQuorvaneAudioProcessor tested, twin;
+
+        for (auto* p : { &tested, &twin })
+        {
+            p->setPlayConfigDetails (2, 2, 48000.0, 512);
+            p->prepareToPlay (48000.0, 512);
+        }
+
+        expectSameBits (renderNoise (tested, 2, 512, 4), renderNoise (twin, 2, 512, 4));
+
+        // Made before the limit: the host's own block is not what runs out.
+        juce::AudioBuffer<float> longBlock (2, 1 << 23);
+        longBlock.clear();
+
+        {
+            const AddressSpaceLimit limit (megabytes (16));
+            ASSERT_TRUE (limit.isSet());
+            EXPECT_THROW (c.request (tested, longBlock), std::bad_alloc);
+        }
+
+        expectSameBits (renderNoise (tested, 2, 512, 8), renderNoise (twin, 2, 512, 8));
+    }
 }
 
 // A host that switches to mono prepares again. Before that prepare a one-channel block
