@@ -8,6 +8,7 @@
 // (--gtest_filter='*/<RowName>'), so one row that brings the process down does not hide
 // what the others do.
 
+#include "AddressSpaceLimit.h"
 #include "Bits.h"
 #include "ExpectedParameters.h"
 #include "Vst3Fixtures.h"
@@ -33,7 +34,9 @@
 
 using namespace Steinberg;
 using namespace quorvane::hosttest;
+using quorvane::testsupport::AddressSpaceLimit;
 using quorvane::testsupport::bitsOf;
+using quorvane::testsupport::megabytes;
 
 namespace
 {
@@ -161,6 +164,17 @@ public:
 
         if (! sounds)
             return ::testing::AssertionFailure() << "silent output";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult outputSilent() const
+    {
+        for (size_t channel = 0; channel < outputs.size(); ++channel)
+            for (size_t i = 0; i < outputs[channel].size(); ++i)
+                if (bitsOf (outputs[channel][i]) != 0)
+                    return ::testing::AssertionFailure()
+                           << "channel " << channel << " sample " << i << " is " << outputs[channel][i];
 
         return ::testing::AssertionSuccess();
     }
@@ -390,6 +404,96 @@ public:
         EXPECT_TRUE (block.outputRendered());
     }
 
+    // Readied afresh the usual way, the instance plays as one that never saw what came
+    // before, to the bit.
+    void expectPlaysAsAFreshInstance()
+    {
+        Vst3Plugin reference;
+        ASSERT_EQ (reference.open(), "");
+        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
+        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
+
+        Playback played (plugin, 2), expected (reference, 2);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            played.play (512);
+            expected.play (512);
+        }
+
+        EXPECT_TRUE (sameBits (played.output, expected.output));
+    }
+
+    // Played, deactivated, handed `whileInactive`, activated again with no new set-up:
+    // the instance plays on as a reference that went through the same steps without
+    // `whileInactive`.
+    void expectPlaysOnAfter (void (*whileInactive) (Vst3Plugin&))
+    {
+        Vst3Plugin reference;
+        ASSERT_EQ (reference.open(), "");
+        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
+        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
+
+        Playback played (plugin, 2), expected (reference, 2);
+        played.play (512);
+        expected.play (512);
+
+        for (auto* instance : { &plugin, &reference })
+        {
+            ASSERT_EQ (instance->processor->setProcessing (false), kResultTrue);
+            ASSERT_EQ (instance->component->setActive (false), kResultTrue);
+
+            if (instance == &plugin)
+                whileInactive (plugin);
+
+            ASSERT_EQ (instance->component->setActive (true), kResultTrue);
+            ASSERT_EQ (instance->processor->setProcessing (true), kResultTrue);
+        }
+
+        for (int i = 0; i < 3; ++i)
+        {
+            played.play (512);
+            expected.play (512);
+        }
+
+        EXPECT_TRUE (sameBits (played.output, expected.output));
+    }
+
+    // A block far longer than any before arrives when only `headroom` of memory is left:
+    // refused as out of memory and heard as silence, after which the instance plays on as
+    // one that never got it.
+    void expectLongBlockRefused (std::uint64_t headroom)
+    {
+        Vst3Plugin reference;
+        ASSERT_EQ (reference.open(), "");
+        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
+        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
+
+        Playback played (plugin, 2), expected (reference, 2);
+        played.play (512);
+        expected.play (512);
+
+        AudioBlock longBlock (2, longBlockSamples, 512);
+        {
+            const AddressSpaceLimit limit (headroom);
+            ASSERT_TRUE (limit.isSet());
+            EXPECT_EQ (longBlock.processBy (plugin), kOutOfMemory);
+        }
+        EXPECT_TRUE (longBlock.outputSilent());
+
+        for (int i = 0; i < 3; ++i)
+        {
+            played.play (512);
+            expected.play (512);
+        }
+
+        EXPECT_TRUE (sameBits (played.output, expected.output));
+    }
+
+    // Eight million samples: the wrapper's copy of such a block takes 64 MB of storage, and
+    // the processor's own copy another 64 MB.
+    static constexpr int32 longBlockSamples = 1 << 23;
+
     void expectArrangementRefused (Vst::SpeakerArrangement* inputs, int32 numIns, Vst::SpeakerArrangement* outputs,
                                    int32 numOuts)
     {
@@ -579,6 +683,51 @@ const Sequence sequences[] = {
       [] (HostCallSequence& host) { host.expectSetupRefused (512, std::numeric_limits<double>::quiet_NaN()); } },
     { "SetupWithInfiniteRate",
       [] (HostCallSequence& host) { host.expectSetupRefused (512, std::numeric_limits<double>::infinity()); } },
+
+    // Storage the host asks for that cannot be allocated: refused as out of memory, never
+    // an exception thrown into the host, and what was set up before stays. The address
+    // space is limited so that the allocations fail whatever the machine has.
+    { "SetupWithLargestMaximum",
+      [] (HostCallSequence& host)
+      {
+          {
+              const AddressSpaceLimit limit (megabytes (256));
+              ASSERT_TRUE (limit.isSet());
+              EXPECT_EQ (setUpProcessing (host.plugin, std::numeric_limits<int32>::max(), sampleRate), kOutOfMemory);
+          }
+          host.expectPlaysAsAFreshInstance();
+      } },
+    { "ReactivatedAfterSetupWithLargestMaximum",
+      [] (HostCallSequence& host)
+      {
+          host.expectPlaysOnAfter (
+              [] (Vst3Plugin& plugin)
+              {
+                  const AddressSpaceLimit limit (megabytes (256));
+                  ASSERT_TRUE (limit.isSet());
+                  EXPECT_EQ (setUpProcessing (plugin, std::numeric_limits<int32>::max(), sampleRate), kOutOfMemory);
+              });
+      } },
+    // The wrapper's storage for a quarter of a billion samples per block fits; the
+    // processor's, which it makes on activation, does not.
+    { "ActivationWhoseStorageIsOutOfReach",
+      [] (HostCallSequence& host)
+      {
+          ASSERT_EQ (arrange (host.plugin, 2), kResultTrue);
+          ASSERT_EQ (setUpProcessing (host.plugin, 1 << 26, sampleRate), kResultTrue);
+          {
+              const AddressSpaceLimit limit (megabytes (256));
+              ASSERT_TRUE (limit.isSet());
+              EXPECT_EQ (host.plugin.component->setActive (true), kOutOfMemory);
+          }
+          host.expectPlaysAsAFreshInstance();
+      } },
+    // With no room for the wrapper's copy of the block, and with room for that but not
+    // for the processor's.
+    { "LongBlockWithNoMemoryLeft", [] (HostCallSequence& host) { host.expectLongBlockRefused (megabytes (16)); } },
+    { "LongBlockWithMemoryRunningOutHalfway",
+      [] (HostCallSequence& host) { host.expectLongBlockRefused (megabytes (96)); } },
+
     { "BlockOfMinusOneSamples",
       [] (HostCallSequence& host)
       {
