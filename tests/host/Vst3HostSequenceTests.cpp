@@ -214,6 +214,42 @@ private:
     std::int64_t position = 0;
 };
 
+// The instance under test and a reference that sees none of what the test does to it,
+// readied the usual way and playing the same track side by side.
+class SideBySide
+{
+public:
+    explicit SideBySide (Vst3Plugin& tested) : played (tested, 2), expected (reference, 2), testedPlugin (tested) {}
+
+    ::testing::AssertionResult ready (int32 testedMaximum = 512, int32 referenceMaximum = 512)
+    {
+        if (const auto failure = reference.open(); ! failure.empty())
+            return ::testing::AssertionFailure() << "reference: " << failure;
+
+        if (const auto result = prepare (testedPlugin, 2, testedMaximum, sampleRate); ! result)
+            return result;
+
+        return prepare (reference, 2, referenceMaximum, sampleRate);
+    }
+
+    void play (int32 numSamples, int numBlocks = 1)
+    {
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            played.play (numSamples);
+            expected.play (numSamples);
+        }
+    }
+
+    ::testing::AssertionResult sameOutput() const { return sameBits (played.output, expected.output); }
+
+    Vst3Plugin reference;
+
+private:
+    Playback played, expected;
+    Vst3Plugin& testedPlugin;
+};
+
 //==============================================================================
 //==============================================================================
 // The saved state ends in the wrapper's trailer: 8 zero bytes, the tree, the tree's size
@@ -374,23 +410,18 @@ public:
     // after its first block.
     void expectSameAsAmpleMaximum (int32 announced, std::vector<int32> blocks, void (*between) (Vst3Plugin&) = nullptr)
     {
-        Vst3Plugin reference;
-        ASSERT_EQ (reference.open(), "");
-        ASSERT_TRUE (prepare (plugin, 2, announced, sampleRate));
-        ASSERT_TRUE (prepare (reference, 2, 4096, sampleRate));
-
-        Playback played (plugin, 2), expected (reference, 2);
+        SideBySide sides (plugin);
+        ASSERT_TRUE (sides.ready (announced, 4096));
 
         for (size_t i = 0; i < blocks.size(); ++i)
         {
-            played.play (blocks[i]);
-            expected.play (blocks[i]);
+            sides.play (blocks[i]);
 
             if (i == 0 && between != nullptr)
                 between (plugin);
         }
 
-        EXPECT_TRUE (sameBits (played.output, expected.output));
+        EXPECT_TRUE (sides.sameOutput());
     }
 
     // Refused, and a valid setup that follows makes a working instance.
@@ -408,20 +439,10 @@ public:
     // before, to the bit.
     void expectPlaysAsAFreshInstance()
     {
-        Vst3Plugin reference;
-        ASSERT_EQ (reference.open(), "");
-        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
-        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
-
-        Playback played (plugin, 2), expected (reference, 2);
-
-        for (int i = 0; i < 4; ++i)
-        {
-            played.play (512);
-            expected.play (512);
-        }
-
-        EXPECT_TRUE (sameBits (played.output, expected.output));
+        SideBySide sides (plugin);
+        ASSERT_TRUE (sides.ready());
+        sides.play (512, 4);
+        EXPECT_TRUE (sides.sameOutput());
     }
 
     // Played, deactivated, handed `whileInactive`, activated again with no new set-up:
@@ -429,16 +450,11 @@ public:
     // `whileInactive`.
     void expectPlaysOnAfter (void (*whileInactive) (Vst3Plugin&))
     {
-        Vst3Plugin reference;
-        ASSERT_EQ (reference.open(), "");
-        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
-        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
+        SideBySide sides (plugin);
+        ASSERT_TRUE (sides.ready());
+        sides.play (512);
 
-        Playback played (plugin, 2), expected (reference, 2);
-        played.play (512);
-        expected.play (512);
-
-        for (auto* instance : { &plugin, &reference })
+        for (auto* instance : { &plugin, &sides.reference })
         {
             ASSERT_EQ (instance->processor->setProcessing (false), kResultTrue);
             ASSERT_EQ (instance->component->setActive (false), kResultTrue);
@@ -450,13 +466,8 @@ public:
             ASSERT_EQ (instance->processor->setProcessing (true), kResultTrue);
         }
 
-        for (int i = 0; i < 3; ++i)
-        {
-            played.play (512);
-            expected.play (512);
-        }
-
-        EXPECT_TRUE (sameBits (played.output, expected.output));
+        sides.play (512, 3);
+        EXPECT_TRUE (sides.sameOutput());
     }
 
     // A block far longer than any before arrives when only `headroom` of memory is left:
@@ -464,14 +475,9 @@ public:
     // one that never got it.
     void expectLongBlockRefused (std::uint64_t headroom)
     {
-        Vst3Plugin reference;
-        ASSERT_EQ (reference.open(), "");
-        ASSERT_TRUE (prepare (plugin, 2, 512, sampleRate));
-        ASSERT_TRUE (prepare (reference, 2, 512, sampleRate));
-
-        Playback played (plugin, 2), expected (reference, 2);
-        played.play (512);
-        expected.play (512);
+        SideBySide sides (plugin);
+        ASSERT_TRUE (sides.ready());
+        sides.play (512);
 
         AudioBlock longBlock (2, longBlockSamples, 512);
         {
@@ -481,13 +487,8 @@ public:
         }
         EXPECT_TRUE (longBlock.outputSilent());
 
-        for (int i = 0; i < 3; ++i)
-        {
-            played.play (512);
-            expected.play (512);
-        }
-
-        EXPECT_TRUE (sameBits (played.output, expected.output));
+        sides.play (512, 3);
+        EXPECT_TRUE (sides.sameOutput());
     }
 
     // Eight million samples: the wrapper's copy of such a block takes 64 MB of storage, and
