@@ -26,6 +26,31 @@ void releaseWindowManagerAtoms();
 // What the X server shows of a window, read back from the server.
 juce::Image captureWindowFromServer (juce::ComponentPeer& peer, int width, int height);
 
+// The pointer as the X server itself moves and presses it (through its XTEST
+// extension), so that the events reach whatever window lies under it as a user's would:
+// a plug-in's own window inside a host's among them, which events handed to the host's
+// peer never reach. Gives back a button it still holds and puts the pointer where it
+// found it when it goes. Only while holding the DisplayWindowLock.
+class ServerPointer
+{
+public:
+    ServerPointer();
+    ~ServerPointer();
+
+    // False without a display, or when the server or its client library lacks XTEST.
+    bool usable() const noexcept;
+
+    // To a point given in a window's own coordinates (it may lie outside the window).
+    bool moveTo (juce::ComponentPeer& peer, juce::Point<int> position);
+    bool press();
+    bool release();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    bool pressed = false;
+};
+
 // ctest runs test programs in parallel on one X server, where a window that takes the
 // keyboard focus takes it from another program's window (an open label editor loses its
 // text to it). A program holds this lock, named after the display, while it has windows

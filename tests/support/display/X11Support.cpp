@@ -1,7 +1,7 @@
 // The few things the tests ask of the X server directly, through the same libX11 the
-// framework loads at run time, reached by name so that nothing else has to link it. Kept
-// apart because Xlib's macros (KeyPress, None, Bool...) clash with names the other test
-// files use.
+// framework loads at run time (and libXtst for the pointer), reached by name so that
+// nothing else has to link them. Kept apart because Xlib's macros (KeyPress, None,
+// Bool...) clash with names the other test files use.
 
 #include "DisplaySupport.h"
 
@@ -23,6 +23,9 @@ public:
         internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (library, "XInternAtom"));
         sync = reinterpret_cast<decltype (sync)> (dlsym (library, "XSync"));
         getImage = reinterpret_cast<decltype (getImage)> (dlsym (library, "XGetImage"));
+        translateCoordinates =
+            reinterpret_cast<decltype (translateCoordinates)> (dlsym (library, "XTranslateCoordinates"));
+        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (library, "XQueryPointer"));
     }
 
     ~Xlib()
@@ -34,7 +37,7 @@ public:
     bool usable() const
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && sync != nullptr
-               && getImage != nullptr;
+               && getImage != nullptr && translateCoordinates != nullptr && queryPointer != nullptr;
     }
 
     void* library;
@@ -43,6 +46,37 @@ public:
     Atom (*internAtom) (Display*, const char*, Bool) = nullptr;
     int (*sync) (Display*, Bool) = nullptr;
     XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    Bool (*translateCoordinates) (Display*, ::Window, ::Window, int, int, int*, int*, ::Window*) = nullptr;
+    Bool (*queryPointer) (Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
+};
+
+// The client side of the server's XTEST extension, in its own library (libxtst6); its
+// header belongs to a development package the tests do without, so the three calls are
+// declared here as that library exports them.
+class Xtst
+{
+public:
+    Xtst() : library (dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
+    {
+        if (library == nullptr)
+            return;
+        queryExtension = reinterpret_cast<decltype (queryExtension)> (dlsym (library, "XTestQueryExtension"));
+        fakeMotion = reinterpret_cast<decltype (fakeMotion)> (dlsym (library, "XTestFakeMotionEvent"));
+        fakeButton = reinterpret_cast<decltype (fakeButton)> (dlsym (library, "XTestFakeButtonEvent"));
+    }
+
+    ~Xtst()
+    {
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    bool usable() const { return queryExtension != nullptr && fakeMotion != nullptr && fakeButton != nullptr; }
+
+    void* library;
+    Bool (*queryExtension) (Display*, int*, int*, int*, int*) = nullptr;
+    int (*fakeMotion) (Display*, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton) (Display*, unsigned int, Bool, unsigned long) = nullptr;
 };
 
 std::unique_ptr<Xlib> atomLibrary;
@@ -131,4 +165,102 @@ juce::Image captureWindowFromServer (juce::ComponentPeer& peer, int width, int h
     xlib.closeDisplay (display);
     return result;
 }
+
+struct ServerPointer::Connection
+{
+    Xlib xlib;
+    Xtst xtst;
+    Display* display = nullptr;
+    int homeX = 0, homeY = 0;
+    bool hasHome = false;
+
+    ::Window root() const { return DefaultRootWindow (display); }
+
+    bool moveToRoot (int x, int y)
+    {
+        xtst.fakeMotion (display, DefaultScreen (display), x, y, 0);
+        // Only once the server has made the event is it there for the window's owner to read.
+        return xlib.sync (display, False) != 0;
+    }
+};
+
+ServerPointer::ServerPointer()
+{
+    if (! haveDisplay())
+        return;
+
+    auto opened = std::make_unique<Connection>();
+    if (! opened->xlib.usable() || ! opened->xtst.usable())
+        return;
+
+    if ((opened->display = opened->xlib.openDisplay (nullptr)) == nullptr)
+        return;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! opened->xtst.queryExtension (opened->display, &eventBase, &errorBase, &major, &minor))
+    {
+        opened->xlib.closeDisplay (opened->display);
+        return;
+    }
+
+    ::Window rootReturn = 0, childReturn = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    opened->hasHome = opened->xlib.queryPointer (opened->display, opened->root(), &rootReturn, &childReturn,
+                                                 &opened->homeX, &opened->homeY, &windowX, &windowY, &mask)
+                      != False;
+    connection = std::move (opened);
+}
+
+ServerPointer::~ServerPointer()
+{
+    if (connection == nullptr)
+        return;
+
+    if (pressed)
+        release();
+
+    if (connection->hasHome)
+        connection->moveToRoot (connection->homeX, connection->homeY);
+
+    connection->xlib.closeDisplay (connection->display);
+}
+
+bool ServerPointer::usable() const noexcept { return connection != nullptr; }
+
+bool ServerPointer::moveTo (juce::ComponentPeer& peer, juce::Point<int> position)
+{
+    if (connection == nullptr)
+        return false;
+
+    const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    if (! connection->xlib.translateCoordinates (connection->display, window, connection->root(), position.x,
+                                                 position.y, &rootX, &rootY, &child))
+        return false;
+
+    return connection->moveToRoot (rootX, rootY);
+}
+
+bool ServerPointer::press()
+{
+    if (connection == nullptr)
+        return false;
+
+    connection->xtst.fakeButton (connection->display, Button1, True, 0);
+    pressed = true;
+    return connection->xlib.sync (connection->display, False) != 0;
+}
+
+bool ServerPointer::release()
+{
+    if (connection == nullptr)
+        return false;
+
+    connection->xtst.fakeButton (connection->display, Button1, False, 0);
+    pressed = false;
+    return connection->xlib.sync (connection->display, False) != 0;
+}
+
 } // namespace quorvane::testsupport
