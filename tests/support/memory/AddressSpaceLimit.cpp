@@ -50,18 +50,9 @@ AddressSpaceLimit::~AddressSpaceLimit()
 
 } // namespace quorvane::testsupport
 
-// AddressSanitizer ends the program with a report when an allocation fails, where the
-// plain runtime returns null (and the framework throws std::bad_alloc). The programs that
-// run out of memory on purpose need the plain behaviour to test what a host then gets.
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define QUORVANE_ADDRESS_SANITIZER 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
- #define QUORVANE_ADDRESS_SANITIZER 1
-#endif
-
+// AddressSanitizer ends the program with a report when a malloc fails, where the plain
+// runtime returns null (and the framework throws std::bad_alloc). The programs that run
+// out of memory on purpose need the plain behaviour to test what a host then gets.
 #ifdef QUORVANE_ADDRESS_SANITIZER
 extern "C" __attribute__ ((visibility ("default"), used)) const char* __asan_default_options()
 {

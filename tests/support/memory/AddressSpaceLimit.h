@@ -30,4 +30,22 @@ private:
 
 constexpr std::uint64_t megabytes (std::uint64_t count) { return count << 20; }
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define QUORVANE_ADDRESS_SANITIZER 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && ! defined(QUORVANE_ADDRESS_SANITIZER)
+ #define QUORVANE_ADDRESS_SANITIZER 1
+#endif
+
+// Under AddressSanitizer a `new` that cannot be served ends the program with a report,
+// whatever the runtime is told; only what is allocated with malloc (the framework's
+// buffers) fails there as in release.
+#ifdef QUORVANE_ADDRESS_SANITIZER
+constexpr bool newThrowsWhenMemoryRunsOut = false;
+#else
+constexpr bool newThrowsWhenMemoryRunsOut = true;
+#endif
+
 } // namespace quorvane::testsupport

@@ -141,6 +141,9 @@ TEST (EngineLifecycle, AMaximumBlockOutOfReachLeavesThePreparationAsItWas)
 // until a prepare succeeds; from then on it plays as a fresh engine.
 TEST (EngineLifecycle, LinesOutOfReachLeaveTheEngineUnpreparedUntilAPrepareSucceeds)
 {
+    if (! quorvane::testsupport::newThrowsWhenMemoryRunsOut)
+        GTEST_SKIP() << "the lines are vectors, and a new that fails here ends the program instead of throwing";
+
     EffectEngine tested;
     tested.prepare (specAt (48000.0));
 
