@@ -11,6 +11,7 @@
 #include "AddressSpaceLimit.h"
 #include "Bits.h"
 #include "ExpectedParameters.h"
+#include "Vst3Automation.h"
 #include "Vst3Fixtures.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -164,6 +165,19 @@ public:
 
         if (! sounds)
             return ::testing::AssertionFailure() << "silent output";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    // Passed through: every output sample the input sample, to the bit.
+    ::testing::AssertionResult outputIsInput() const
+    {
+        for (size_t channel = 0; channel < outputs.size(); ++channel)
+            for (size_t i = 0; i < outputs[channel].size(); ++i)
+                if (bitsOf (outputs[channel][i]) != bitsOf (inputs[channel][i]))
+                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << " is "
+                                                         << outputs[channel][i] << ", not "
+                                                         << inputs[channel][i];
 
         return ::testing::AssertionSuccess();
     }
@@ -532,6 +546,20 @@ public:
         EXPECT_TRUE (stereo.outputRendered());
     }
 
+    // One block, with the host's automation setting `id` to `value` at its start.
+    tresult processAutomated (AudioBlock& block, Vst::ParamID id, Vst::ParamValue value)
+    {
+        AutomationChanges changes;
+        changes.queue.id = id;
+        int32 pointIndex = 0;
+        changes.queue.addPoint (0, value, pointIndex);
+
+        block.data.inputParameterChanges = &changes;
+        const auto result = block.processBy (plugin);
+        block.data.inputParameterChanges = nullptr;
+        return result;
+    }
+
     // A NaN from the host (broken automation, a script) is no value: the controller keeps
     // the one it had. Checked on the first, a middle and the last parameter.
     void expectControllerIgnores (Vst::ParamValue notANumber)
@@ -780,6 +808,26 @@ const Sequence sequences[] = {
       {
           ASSERT_NO_FATAL_FAILURE (host.switchMonoToStereo());
           host.expectStereoAfterActivation();
+      } },
+
+    // Automation that switches the host's bypass on and then carries NaN for it: NaN is
+    // no value, so the bypass stays on and every block passes through as it came.
+    { "BypassAutomationGivenNaN",
+      [] (HostCallSequence& host)
+      {
+          const auto& parameters = quorvane::expected::parameters;
+          const auto bypass = std::find_if (parameters.begin(), parameters.end(), [] (const auto& p) { return p.isBypass; });
+          ASSERT_NE (bypass, parameters.end());
+          ASSERT_TRUE (prepare (host.plugin, 2, 512, sampleRate));
+
+          const auto notANumber = std::numeric_limits<double>::quiet_NaN();
+
+          for (const auto value : { 1.0, notANumber, std::copysign (notANumber, -1.0) })
+          {
+              AudioBlock block (2, 512);
+              EXPECT_EQ (host.processAutomated (block, bypass->vst3Id, value), kResultTrue);
+              EXPECT_TRUE (block.outputIsInput()) << "after the bypass was automated to " << value;
+          }
       } },
 
     { "ControllerGivenNaN",

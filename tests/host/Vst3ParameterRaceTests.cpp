@@ -4,13 +4,13 @@
 // two threads interleave, every output sample must stay a number.
 
 #include "ExpectedParameters.h"
+#include "Vst3Automation.h"
 #include "Vst3Fixtures.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <gtest/gtest.h>
@@ -47,103 +47,6 @@ constexpr int32 channelCount = 2;
 // The race is usually lost within a fraction of a second; the rest is margin for a busy
 // machine. When nothing goes wrong this is how long each case runs.
 constexpr auto raceLength = std::chrono::seconds (3);
-
-// One parameter's automation for one block. Lives on the stack: the plug-in only reads it
-// during process, so reference counting has nothing to do.
-class AutomationQueue final : public Vst::IParamValueQueue
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (sameIid (iid, FUnknown_iid) || sameIid (iid, Vst::IParamValueQueue_iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-    int32 PLUGIN_API getPointCount() override { return count; }
-
-    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
-    {
-        if (index < 0 || index >= count)
-            return kResultFalse;
-
-        sampleOffset = points[(size_t) index].offset;
-        value = points[(size_t) index].value;
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API addPoint (int32 sampleOffset, Vst::ParamValue value, int32& index) override
-    {
-        if (count == (int32) points.size())
-            return kResultFalse;
-
-        index = count++;
-        points[(size_t) index] = { sampleOffset, value };
-        return kResultTrue;
-    }
-
-    void clear() { count = 0; }
-    bool empty() const { return count == 0; }
-
-    Vst::ParamID id = 0;
-
-private:
-    struct Point
-    {
-        int32 offset;
-        Vst::ParamValue value;
-    };
-
-    std::array<Point, 4> points {};
-    int32 count = 0;
-};
-
-// The block's parameter changes: the parameter under test, or none.
-class AutomationChanges final : public Vst::IParameterChanges
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-    {
-        if (sameIid (iid, FUnknown_iid) || sameIid (iid, Vst::IParameterChanges_iid))
-        {
-            *object = this;
-            return kResultOk;
-        }
-
-        *object = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    int32 PLUGIN_API getParameterCount() override { return queue.empty() ? 0 : 1; }
-
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
-    {
-        return index == 0 && ! queue.empty() ? &queue : nullptr;
-    }
-
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
-    {
-        if (id != queue.id)
-            return nullptr;
-
-        index = 0;
-        return &queue;
-    }
-
-    AutomationQueue queue;
-};
 
 // The two sides only meet while they run at the same moment. Left to itself the
 // scheduler tends to wake a thread next to the one that woke it through a lock, and on a
