@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace quorvane::testsupport;
 
 namespace
@@ -235,29 +237,26 @@ TEST (SavedState, ASaveAfterARestoreHoldsTheValuesTheParametersTook)
     }
 }
 
-// A damaged document may name a parameter twice; the parameter takes one of the values,
-// and the next save says that value wherever the parameter is named.
+// A damaged document may name a parameter more than once; the parameter takes one of the
+// values, and the next save says that value wherever the parameter is named. The framework
+// rewrites one of the entries itself, so only a third one shows an entry left as it came.
 TEST (SavedState, EveryEntryForAParameterIsSavedWithTheValueItHolds)
 {
     TWQuorvaneAudioProcessor processor;
-    const auto block = stateBlockFor (documentWith (
-        "PARAMETERS", "<PARAM id=\"rotateFixed\" value=\"20.0\"/><PARAM id=\"rotateFixed\" value=\"30.0\"/>"));
+    const auto block = stateBlockFor (documentWith ("PARAMETERS", "<PARAM id=\"rotateFixed\" value=\"20.0\"/>"
+                                                                  "<PARAM id=\"rotateFixed\" value=\"30.0\"/>"
+                                                                  "<PARAM id=\"rotateFixed\" value=\"40.0\"/>"));
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
     const auto document = savedDocumentOf (processor);
     ASSERT_NE (document, nullptr);
 
-    int entries = 0;
+    std::vector<float> saved;
     for (const auto* entry : document->getChildIterator())
-    {
         if (entry->getStringAttribute ("id") == ParameterIds::rotateFixed)
-        {
-            ++entries;
-            EXPECT_EQ ((float) entry->getDoubleAttribute ("value"), raw (processor, ParameterIds::rotateFixed));
-        }
-    }
+            saved.push_back ((float) entry->getDoubleAttribute ("value"));
 
-    EXPECT_EQ (entries, 2);
+    EXPECT_EQ (saved, std::vector<float> (3, raw (processor, ParameterIds::rotateFixed)));
 }
 
 TEST (SavedState, TextInAnyScriptIsAccepted)
