@@ -327,6 +327,9 @@ Bytes privateTree (const Bytes& rest)
 // length, then its bytes from the lowest.
 const Bytes hugeCount { 4, 0xff, 0xff, 0xff, 0x7f };
 
+// A chunk size that hands a sizeable stream's bytes over in one read.
+constexpr int32 wholeStream = std::numeric_limits<int32>::max();
+
 bool endsInTrailerTag (const Bytes& bytes)
 {
     return bytes.size() >= trailerTag.size()
@@ -382,8 +385,9 @@ public:
         return state;
     }
 
-    // Moves the parameters elsewhere, hands `bytes` to setState (whole, or through a sizeable
-    // stream `chunkSize` bytes per read) and checks what the instance saves afterwards.
+    // Moves the parameters elsewhere, hands `bytes` to setState (through a plain stream, or
+    // through a sizeable stream `chunkSize` bytes per read) and checks what the instance
+    // saves afterwards.
     void handOverState (const Bytes& saved, const Bytes& bytes, Restores expected, int32 chunkSize = 0)
     {
         moveParameters (0.75);
@@ -417,6 +421,15 @@ public:
         }
 
         EXPECT_TRUE (sameBits (currentState(), expected == Restores::savedState ? saved : before));
+    }
+
+    // The wrapper reads a trailer from its own copy of the stream's bytes. From a plain
+    // stream that copy is a buffer grown with room to spare, where a read past the data
+    // lands unseen; from a stream that tells its size it is a block of exactly that size,
+    // where the same read is outside the block. Trailers come through the latter.
+    void handOverTrailer (const Bytes& saved, const Bytes& bytes, Restores expected)
+    {
+        handOverState (saved, bytes, expected, wholeStream);
     }
 
     // The output is compared with what a second instance, announced a maximum that covers
@@ -606,11 +619,12 @@ const Sequence sequences[] = {
     // trailer. Nothing before it is a state either, so nothing changes.
     { "TrailerLongerThanItsData",
       [] (HostCallSequence& host) {
-          host.handOverState (host.projectState(), endingInTrailer ({ 'a', 'b', 'c' }, 16), Restores::nothing);
+          host.handOverTrailer (host.projectState(), endingInTrailer ({ 'a', 'b', 'c' }, 16), Restores::nothing);
       } },
     { "TrailerClaimingTwoGigabytes",
       [] (HostCallSequence& host) {
-          host.handOverState (host.projectState(), endingInTrailer ({ 'a', 'b', 'c' }, 0x7fffffff), Restores::nothing);
+          host.handOverTrailer (host.projectState(), endingInTrailer ({ 'a', 'b', 'c' }, 0x7fffffff),
+                                Restores::nothing);
       } },
 
     // A saved state whose trailer size was damaged: the trailer no longer fits, so the
@@ -619,21 +633,22 @@ const Sequence sequences[] = {
       [] (HostCallSequence& host)
       {
           const auto saved = host.projectState();
-          host.handOverState (saved, withTrailerSize (saved, saved.size() - trailerOverhead + 1), Restores::savedState);
+          host.handOverTrailer (saved, withTrailerSize (saved, saved.size() - trailerOverhead + 1),
+                                Restores::savedState);
       } },
     { "SavedTrailerLongerThanState",
       [] (HostCallSequence& host)
       {
           const auto saved = host.projectState();
-          host.handOverState (saved, withTrailerSize (saved, saved.size() + 1), Restores::savedState);
+          host.handOverTrailer (saved, withTrailerSize (saved, saved.size() + 1), Restores::savedState);
       } },
     // Added to the rest of the trailer, this size wraps around to fewer bytes than there are.
     { "SavedTrailerSizeThatWrapsAround",
       [] (HostCallSequence& host)
       {
           const auto saved = host.projectState();
-          host.handOverState (saved, withTrailerSize (saved, std::numeric_limits<std::uint64_t>::max()),
-                              Restores::savedState);
+          host.handOverTrailer (saved, withTrailerSize (saved, std::numeric_limits<std::uint64_t>::max()),
+                                Restores::savedState);
       } },
 
     // A trailer that fits, but whose tree claims more properties or children than its
@@ -643,7 +658,7 @@ const Sequence sequences[] = {
       [] (HostCallSequence& host)
       {
           const auto saved = host.projectState();
-          host.handOverState (saved, withTrailerTree (saved, privateTree (hugeCount)), Restores::savedState);
+          host.handOverTrailer (saved, withTrailerTree (saved, privateTree (hugeCount)), Restores::savedState);
       } },
     { "TrailerTreeClaimingBillionsOfChildren",
       [] (HostCallSequence& host)
@@ -651,8 +666,8 @@ const Sequence sequences[] = {
           const auto saved = host.projectState();
           Bytes noPropertiesThenHugeCount { 0 };
           noPropertiesThenHugeCount.insert (noPropertiesThenHugeCount.end(), hugeCount.begin(), hugeCount.end());
-          host.handOverState (saved, withTrailerTree (saved, privateTree (noPropertiesThenHugeCount)),
-                              Restores::savedState);
+          host.handOverTrailer (saved, withTrailerTree (saved, privateTree (noPropertiesThenHugeCount)),
+                                Restores::savedState);
       } },
 
     { "TrailerTreeValueClaimingBillionsOfElements",
@@ -664,7 +679,7 @@ const Sequence sequences[] = {
           Bytes hugeArray { 1, 1, 'E', 'x', 't', 'r', 'a', 0, 1, 6, 7 };
           hugeArray.insert (hugeArray.end(), hugeCount.begin(), hugeCount.end());
           hugeArray.push_back (0);
-          host.handOverState (saved, withTrailerTree (saved, privateTree (hugeArray)), Restores::savedState);
+          host.handOverTrailer (saved, withTrailerTree (saved, privateTree (hugeArray)), Restores::savedState);
       } },
 
     // The stream knows its size but delivers in pieces: all of them make the state.
