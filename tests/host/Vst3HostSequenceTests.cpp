@@ -11,6 +11,7 @@
 #include "AddressSpaceLimit.h"
 #include "Bits.h"
 #include "ExpectedParameters.h"
+#include "HangGuard.h"
 #include "Vst3Automation.h"
 #include "Vst3Fixtures.h"
 
@@ -851,7 +852,16 @@ const Sequence sequences[] = {
       { host.expectControllerIgnores (std::copysign (std::numeric_limits<double>::quiet_NaN(), -1.0)); } },
 };
 
-TEST_P (HostCallSequence, Run) { GetParam().perform (*this); }
+// A row takes a few tenths of a second at most, under the sanitizers too. One still running
+// after half a minute hangs (an unbounded tree reader spins for a minute and a half through
+// a count of billions), and is named and failed long before a test runner's own timeout.
+constexpr std::chrono::seconds rowTimeLimit { 30 };
+
+TEST_P (HostCallSequence, Run)
+{
+    const HangGuard guard (GetParam().name, rowTimeLimit);
+    GetParam().perform (*this);
+}
 
 INSTANTIATE_TEST_SUITE_P (Host, HostCallSequence, ::testing::ValuesIn (sequences),
                           [] (const auto& info) { return std::string (info.param.name); });
