@@ -4,7 +4,7 @@
 // must reach the host as a number. Seen as a user sees it: the pixels the X server
 // shows, and the pointer moved by the server itself.
 
-#include "DisplaySupport.h"
+#include "HostEditorOnScreen.h"
 #include "HostTestSupport.h"
 
 #include <array>
@@ -148,18 +148,10 @@ private:
     juce::Array<juce::AudioProcessorParameter*> parameters;
 };
 
-TEST (HostEditorAutomation, ValuesThatAreNotNumbersLeaveEveryControlShowingItsParameter)
+using HostEditorAutomation = EditorOnScreen;
+
+TEST_F (HostEditorAutomation, ValuesThatAreNotNumbersLeaveEveryControlShowingItsParameter)
 {
-    if (! testsupport::haveDisplay())
-        GTEST_SKIP() << "No display (DISPLAY is unset): the editor must be on an X server; run under xvfb-run";
-
-    ASSERT_TRUE (testsupport::createWindowManagerAtoms())
-        << "could not reach the X server on " << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-
-    // Other test programs put windows on the same server; the pointer moves here too.
-    const testsupport::DisplayWindowLock windowLock (10 * 60 * 1000);
-    ASSERT_TRUE (windowLock.isHeld()) << "could not take the editor window lock";
-
     auto session = openSession (48000.0, blockSize);
     ASSERT_NE (session, nullptr);
     auto& plugin = session->plugin();

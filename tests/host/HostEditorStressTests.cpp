@@ -1,7 +1,7 @@
 // The editor opened and closed while audio runs and the parameters move (see
 // HostStressSupport.h).
 
-#include "DisplaySupport.h"
+#include "HostEditorOnScreen.h"
 #include "HostStressSupport.h"
 
 #include <atomic>
@@ -17,19 +17,10 @@ using namespace quorvane::hosttest;
 // the rounds only build and drop the editor, as a host does to measure it; the other
 // half put it in a window on the screen, which attaches the plug-in's view, hands the
 // plug-in's event handling to the host's loop and lets it paint and run its timers.
-TEST (HostStressEditor, OpenedAndClosedWhileProcessingAndAutomating)
+using HostStressEditor = EditorOnScreen;
+
+TEST_F (HostStressEditor, OpenedAndClosedWhileProcessingAndAutomating)
 {
-    if (! testsupport::haveDisplay())
-        GTEST_SKIP() << "No display (DISPLAY is unset): the editor stress needs an X server; run under xvfb-run";
-
-    ASSERT_TRUE (testsupport::createWindowManagerAtoms())
-        << "could not reach the X server on " << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-
-    // The editor unit tests run in parallel processes on the same server and need their
-    // windows to keep the keyboard focus; they and this test take turns by this lock.
-    const testsupport::DisplayWindowLock windowLock (10 * 60 * 1000);
-    ASSERT_TRUE (windowLock.isHeld()) << "could not take the editor window lock";
-
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 128;
     constexpr int rounds = 24;

@@ -39,6 +39,7 @@ using namespace quorvane::hosttest;
 using quorvane::testsupport::AddressSpaceLimit;
 using quorvane::testsupport::bitsOf;
 using quorvane::testsupport::megabytes;
+using quorvane::testsupport::sameBits;
 
 namespace
 {
@@ -65,21 +66,6 @@ float inputSample (int channel, std::int64_t sampleIndex)
 {
     const double frequency = 220.0 + 110.0 * channel;
     return (float) (0.5 * std::sin (2.0 * 3.14159265358979323846 * frequency * (double) sampleIndex / sampleRate));
-}
-
-// Both sequences equal to the last bit; otherwise where they first differ.
-template <typename Value>
-::testing::AssertionResult sameBits (const std::vector<Value>& actual, const std::vector<Value>& expected)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " values instead of " << expected.size();
-
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::memcmp (&actual[i], &expected[i], sizeof (Value)) != 0)
-            return ::testing::AssertionFailure() << "first difference at " << i << " of " << actual.size() << ": "
-                                                 << +actual[i] << " instead of " << +expected[i];
-
-    return ::testing::AssertionSuccess();
 }
 
 bool refused (tresult result) { return result == kInvalidArgument || result == kResultFalse; }

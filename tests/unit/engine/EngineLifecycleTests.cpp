@@ -1,14 +1,15 @@
 #include "AddressSpaceLimit.h"
+#include "Bits.h"
 #include "ManualPlayHead.h"
 #include "engine/EffectEngine.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 using quorvane::host::ManualPlayHead;
+using quorvane::testsupport::sameBits;
 
 namespace
 {
@@ -109,13 +110,6 @@ std::vector<float> renderSine (EffectEngine& engine, int numBlocks)
 
     return output;
 }
-
-void expectSameBits (const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i)
-        ASSERT_EQ (std::memcmp (&actual[i], &expected[i], sizeof (float)), 0) << "sample " << i;
-}
 } // namespace
 
 // A maximum block that cannot be allocated is refused before anything changes: the
@@ -125,7 +119,7 @@ TEST (EngineLifecycle, AMaximumBlockOutOfReachLeavesThePreparationAsItWas)
     EffectEngine tested, twin;
     tested.prepare (specAt (48000.0));
     twin.prepare (specAt (48000.0));
-    expectSameBits (renderSine (tested, 3), renderSine (twin, 3));
+    EXPECT_TRUE (sameBits (renderSine (tested, 3), renderSine (twin, 3)));
 
     {
         const quorvane::testsupport::AddressSpaceLimit limit (quorvane::testsupport::megabytes (16));
@@ -133,7 +127,7 @@ TEST (EngineLifecycle, AMaximumBlockOutOfReachLeavesThePreparationAsItWas)
         EXPECT_THROW (tested.prepare ({ 48000.0, 1u << 28, 2 }), std::bad_alloc);
     }
 
-    expectSameBits (renderSine (tested, 6), renderSine (twin, 6));
+    EXPECT_TRUE (sameBits (renderSine (tested, 6), renderSine (twin, 6)));
 }
 
 // Lines for a rate whose storage cannot be allocated: the engine is left unprepared and
@@ -154,12 +148,12 @@ TEST (EngineLifecycle, LinesOutOfReachLeaveTheEngineUnpreparedUntilAPrepareSucce
     }
 
     EffectEngine unprepared;
-    expectSameBits (renderSine (tested, 2), renderSine (unprepared, 2));
+    EXPECT_TRUE (sameBits (renderSine (tested, 2), renderSine (unprepared, 2)));
 
     EffectEngine fresh;
     tested.prepare (specAt (48000.0));
     fresh.prepare (specAt (48000.0));
-    expectSameBits (renderSine (tested, 6), renderSine (fresh, 6));
+    EXPECT_TRUE (sameBits (renderSine (tested, 6), renderSine (fresh, 6)));
 }
 
 TEST (EngineLifecycle, AnUnusableRateNeverHangsOrProducesNaN)
