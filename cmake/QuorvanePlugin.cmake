@@ -54,3 +54,11 @@ target_link_libraries(Quorvane
 if(TARGET QuorvaneBinaryData)
     target_link_libraries(Quorvane PUBLIC QuorvaneBinaryData)
 endif()
+
+# The framework links the module with --no-undefined, which refuses the runtime references
+# the realtime sanitizer leaves for the host to meet (cmake/QuorvaneFlags.cmake). Any
+# other unresolved symbol still fails where a host opens the module with every symbol
+# bound at once, as the sanitizer build's own test of the bundle does.
+if(QUORVANE_MODULE_TAKES_SANITIZER_RUNTIME_FROM_HOST)
+    target_link_options(Quorvane_VST3 PRIVATE -Wl,-z,undefs)
+endif()
