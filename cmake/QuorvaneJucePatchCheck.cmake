@@ -2,7 +2,7 @@
 # scripts/setup) a JUCE tree lacks.
 #
 # A patch is in a tree when it can be taken back off it. Later patches change lines that
-# earlier ones also change, so an earlier patch only comes off once every later one is
+# earlier ones also change, so an earlier patch may only come off once the later ones are
 # off: the series is taken back last patch first, on a copy of the files it touches, and
 # a patch that does not come off is named and left where it is. Checking each patch alone
 # against the tree as it stands would name patches that are there.
