@@ -12,24 +12,11 @@ namespace quorvane::hosttest
 {
 
 // One parameter's automation for one block. Lives on the stack: the plug-in only reads it
-// during process, so reference counting has nothing to do.
-class AutomationQueue final : public Steinberg::Vst::IParamValueQueue
+// during process.
+class AutomationQueue final : public Borrowed<Steinberg::Vst::IParamValueQueue>
 {
 public:
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-    {
-        if (sameIid (iid, Steinberg::FUnknown_iid) || sameIid (iid, Steinberg::Vst::IParamValueQueue_iid))
-        {
-            *object = this;
-            return Steinberg::kResultOk;
-        }
-
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    AutomationQueue() : Borrowed (Steinberg::Vst::IParamValueQueue_iid) {}
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return count; }
@@ -73,23 +60,10 @@ private:
 };
 
 // The block's parameter changes: one parameter's, or none.
-class AutomationChanges final : public Steinberg::Vst::IParameterChanges
+class AutomationChanges final : public Borrowed<Steinberg::Vst::IParameterChanges>
 {
 public:
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
-    {
-        if (sameIid (iid, Steinberg::FUnknown_iid) || sameIid (iid, Steinberg::Vst::IParameterChanges_iid))
-        {
-            *object = this;
-            return Steinberg::kResultOk;
-        }
-
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    AutomationChanges() : Borrowed (Steinberg::Vst::IParameterChanges_iid) {}
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return queue.empty() ? 0 : 1; }
 

@@ -70,6 +70,15 @@ float inputSample (int channel, std::int64_t sampleIndex)
 
 bool refused (tresult result) { return result == kInvalidArgument || result == kResultFalse; }
 
+// A set-up for the largest block size VST3 can announce, with the address space limited so
+// that its storage cannot be allocated whatever the machine has: refused as out of memory.
+void expectLargestMaximumOutOfMemory (Vst3Plugin& plugin)
+{
+    const AddressSpaceLimit limit (megabytes (256));
+    ASSERT_TRUE (limit.isSet());
+    EXPECT_EQ (setUpProcessing (plugin, std::numeric_limits<int32>::max(), sampleRate), kOutOfMemory);
+}
+
 //==============================================================================
 // One process call's buffers as a host lays them out, with the transport playing at a
 // steady tempo. The input carries the track from `position` on; every output sample starts
@@ -124,12 +133,7 @@ public:
 
     ::testing::AssertionResult outputUntouched() const
     {
-        for (size_t channel = 0; channel < outputs.size(); ++channel)
-            for (size_t i = 0; i < outputs[channel].size(); ++i)
-                if (bitsOf (outputs[channel][i]) != sentinelBits)
-                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << " written";
-
-        return ::testing::AssertionSuccess();
+        return everyOutputSampleIs ([] (size_t, size_t) { return sentinel(); }, "the sentinel");
     }
 
     // Every sample written with a real number, and not all of them silence.
@@ -159,31 +163,38 @@ public:
     // Passed through: every output sample the input sample, to the bit.
     ::testing::AssertionResult outputIsInput() const
     {
-        for (size_t channel = 0; channel < outputs.size(); ++channel)
-            for (size_t i = 0; i < outputs[channel].size(); ++i)
-                if (bitsOf (outputs[channel][i]) != bitsOf (inputs[channel][i]))
-                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << " is "
-                                                         << outputs[channel][i] << ", not "
-                                                         << inputs[channel][i];
-
-        return ::testing::AssertionSuccess();
+        return everyOutputSampleIs ([this] (size_t channel, size_t i) { return inputs[channel][i]; }, "the input");
     }
 
     ::testing::AssertionResult outputSilent() const
     {
-        for (size_t channel = 0; channel < outputs.size(); ++channel)
-            for (size_t i = 0; i < outputs[channel].size(); ++i)
-                if (bitsOf (outputs[channel][i]) != 0)
-                    return ::testing::AssertionFailure()
-                           << "channel " << channel << " sample " << i << " is " << outputs[channel][i];
-
-        return ::testing::AssertionSuccess();
+        return everyOutputSampleIs ([] (size_t, size_t) { return 0.0f; }, "silence");
     }
 
     std::vector<std::vector<float>> outputs;
     Vst::ProcessData data;
 
 private:
+    // Every output sample `expectedAt (channel, i)` to the bit; otherwise the first that is not.
+    template <typename ExpectedAt>
+    ::testing::AssertionResult everyOutputSampleIs (ExpectedAt expectedAt, const char* what) const
+    {
+        for (size_t channel = 0; channel < outputs.size(); ++channel)
+        {
+            for (size_t i = 0; i < outputs[channel].size(); ++i)
+            {
+                const float expected = expectedAt (channel, i);
+
+                if (bitsOf (outputs[channel][i]) != bitsOf (expected))
+                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << " is "
+                                                         << outputs[channel][i] << ", not " << what << " ("
+                                                         << expected << ")";
+            }
+        }
+
+        return ::testing::AssertionSuccess();
+    }
+
     std::vector<std::vector<float>> inputs;
     std::vector<float*> inputPointers, outputPointers;
     Vst::AudioBusBuffers inputBus, outputBus;
@@ -721,24 +732,11 @@ const Sequence sequences[] = {
     { "SetupWithLargestMaximum",
       [] (HostCallSequence& host)
       {
-          {
-              const AddressSpaceLimit limit (megabytes (256));
-              ASSERT_TRUE (limit.isSet());
-              EXPECT_EQ (setUpProcessing (host.plugin, std::numeric_limits<int32>::max(), sampleRate), kOutOfMemory);
-          }
+          expectLargestMaximumOutOfMemory (host.plugin);
           host.expectPlaysAsAFreshInstance();
       } },
     { "ReactivatedAfterSetupWithLargestMaximum",
-      [] (HostCallSequence& host)
-      {
-          host.expectPlaysOnAfter (
-              [] (Vst3Plugin& plugin)
-              {
-                  const AddressSpaceLimit limit (megabytes (256));
-                  ASSERT_TRUE (limit.isSet());
-                  EXPECT_EQ (setUpProcessing (plugin, std::numeric_limits<int32>::max(), sampleRate), kOutOfMemory);
-              });
-      } },
+      [] (HostCallSequence& host) { host.expectPlaysOnAfter (expectLargestMaximumOutOfMemory); } },
     // The wrapper's storage for a quarter of a billion samples per block fits; the
     // processor's, which it makes on activation, does not.
     { "ActivationWhoseStorageIsOutOfReach",

@@ -79,15 +79,20 @@ inline const Steinberg::FUID audioModuleCid { 0xABCDEF01, 0x9182FAEB, 0x486B7274
 inline const Steinberg::FUID controllerCid { 0xABCDEF01, 0x1234ABCD, 0x486B7274, 0x5137766E };
 inline const Steinberg::FUID compatibilityCid { 0xABCDEF01, 0xC0DEF00D, 0x486B7274, 0x5137766E };
 
-// A host context with nothing to offer but its name, which is all the module asks of it.
-class MinimalHost final : public Steinberg::Vst::IHostApplication
+// What the test hands the module and keeps owning: the module only uses it during the
+// calls it is handed to, so reference counting has nothing to do. It answers for FUnknown
+// and for the one interface it offers.
+template <typename Interface>
+class Borrowed : public Interface
 {
 public:
+    explicit Borrowed (const Steinberg::TUID& offeredIid) : offered (offeredIid) {}
+
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
     {
-        if (sameIid (iid, Steinberg::FUnknown_iid) || sameIid (iid, Steinberg::Vst::IHostApplication_iid))
+        if (sameIid (iid, Steinberg::FUnknown_iid) || sameIid (iid, offered))
         {
-            *object = this;
+            *object = static_cast<Interface*> (this);
             return Steinberg::kResultOk;
         }
 
@@ -97,6 +102,16 @@ public:
 
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    const Steinberg::TUID& offered;
+};
+
+// A host context with nothing to offer but its name, which is all the module asks of it.
+class MinimalHost final : public Borrowed<Steinberg::Vst::IHostApplication>
+{
+public:
+    MinimalHost() : Borrowed (Steinberg::Vst::IHostApplication_iid) {}
 
     Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override
     {

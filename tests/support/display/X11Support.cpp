@@ -11,27 +11,44 @@
 
 namespace
 {
+// A library opened by name for as long as this lives, and the functions found in it.
+class LoadedLibrary
+{
+public:
+    explicit LoadedLibrary (const char* name) : handle (dlopen (name, RTLD_NOW | RTLD_LOCAL)) {}
+
+    ~LoadedLibrary()
+    {
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    LoadedLibrary (const LoadedLibrary&) = delete;
+    LoadedLibrary& operator= (const LoadedLibrary&) = delete;
+
+    // Points `function` at the library's `symbol`; left null when either is missing.
+    template <typename Function>
+    void find (Function*& function, const char* symbol) const
+    {
+        function = handle == nullptr ? nullptr : reinterpret_cast<Function*> (dlsym (handle, symbol));
+    }
+
+private:
+    void* handle;
+};
+
 class Xlib
 {
 public:
-    Xlib() : library (dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL))
+    Xlib()
     {
-        if (library == nullptr)
-            return;
-        openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
-        internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (library, "XInternAtom"));
-        sync = reinterpret_cast<decltype (sync)> (dlsym (library, "XSync"));
-        getImage = reinterpret_cast<decltype (getImage)> (dlsym (library, "XGetImage"));
-        translateCoordinates =
-            reinterpret_cast<decltype (translateCoordinates)> (dlsym (library, "XTranslateCoordinates"));
-        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (library, "XQueryPointer"));
-    }
-
-    ~Xlib()
-    {
-        if (library != nullptr)
-            dlclose (library);
+        library.find (openDisplay, "XOpenDisplay");
+        library.find (closeDisplay, "XCloseDisplay");
+        library.find (internAtom, "XInternAtom");
+        library.find (sync, "XSync");
+        library.find (getImage, "XGetImage");
+        library.find (translateCoordinates, "XTranslateCoordinates");
+        library.find (queryPointer, "XQueryPointer");
     }
 
     bool usable() const
@@ -40,7 +57,7 @@ public:
                && getImage != nullptr && translateCoordinates != nullptr && queryPointer != nullptr;
     }
 
-    void* library;
+    LoadedLibrary library { "libX11.so.6" };
     Display* (*openDisplay) (const char*) = nullptr;
     int (*closeDisplay) (Display*) = nullptr;
     Atom (*internAtom) (Display*, const char*, Bool) = nullptr;
@@ -56,24 +73,16 @@ public:
 class Xtst
 {
 public:
-    Xtst() : library (dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL))
+    Xtst()
     {
-        if (library == nullptr)
-            return;
-        queryExtension = reinterpret_cast<decltype (queryExtension)> (dlsym (library, "XTestQueryExtension"));
-        fakeMotion = reinterpret_cast<decltype (fakeMotion)> (dlsym (library, "XTestFakeMotionEvent"));
-        fakeButton = reinterpret_cast<decltype (fakeButton)> (dlsym (library, "XTestFakeButtonEvent"));
-    }
-
-    ~Xtst()
-    {
-        if (library != nullptr)
-            dlclose (library);
+        library.find (queryExtension, "XTestQueryExtension");
+        library.find (fakeMotion, "XTestFakeMotionEvent");
+        library.find (fakeButton, "XTestFakeButtonEvent");
     }
 
     bool usable() const { return queryExtension != nullptr && fakeMotion != nullptr && fakeButton != nullptr; }
 
-    void* library;
+    LoadedLibrary library { "libXtst.so.6" };
     Bool (*queryExtension) (Display*, int*, int*, int*, int*) = nullptr;
     int (*fakeMotion) (Display*, int, int, int, unsigned long) = nullptr;
     int (*fakeButton) (Display*, unsigned int, Bool, unsigned long) = nullptr;
