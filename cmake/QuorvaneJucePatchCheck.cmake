@@ -31,6 +31,20 @@ function(quorvane_juce_patch_series patchesVar filesVar)
     set(${filesVar} "${files}" PARENT_SCOPE)
 endfunction()
 
+# Copies the files the series touches that `juceDir` has into `destination`, emptied first,
+# at the same places below it.
+function(quorvane_copy_juce_patch_files juceDir destination)
+    quorvane_juce_patch_series(patches touched)
+    file(REMOVE_RECURSE "${destination}")
+    file(MAKE_DIRECTORY "${destination}")
+    foreach(path IN LISTS touched)
+        if(EXISTS "${juceDir}/${path}")
+            get_filename_component(folder "${destination}/${path}" DIRECTORY)
+            file(COPY "${juceDir}/${path}" DESTINATION "${folder}")
+        endif()
+    endforeach()
+endfunction()
+
 function(quorvane_missing_juce_patches juceDir scratchDir resultVar)
     find_program(QUORVANE_PATCH_PROGRAM patch)
     if(NOT QUORVANE_PATCH_PROGRAM)
@@ -39,15 +53,8 @@ function(quorvane_missing_juce_patches juceDir scratchDir resultVar)
     endif()
 
     # Only the files the series touches are copied, so the check stays quick.
-    quorvane_juce_patch_series(patches touched)
-    file(REMOVE_RECURSE "${scratchDir}")
-    file(MAKE_DIRECTORY "${scratchDir}")
-    foreach(path IN LISTS touched)
-        if(EXISTS "${juceDir}/${path}")
-            get_filename_component(folder "${scratchDir}/${path}" DIRECTORY)
-            file(COPY "${juceDir}/${path}" DESTINATION "${folder}")
-        endif()
-    endforeach()
+    quorvane_juce_patch_series(patches files)
+    quorvane_copy_juce_patch_files("${juceDir}" "${scratchDir}")
 
     set(missing "")
     list(REVERSE patches)

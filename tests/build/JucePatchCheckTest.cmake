@@ -5,7 +5,7 @@
 #         -P JucePatchCheckTest.cmake
 cmake_minimum_required(VERSION 3.22)
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/QuorvaneJucePatchCheck.cmake")
-quorvane_juce_patch_series(patches touched)
+quorvane_juce_patch_series(patches files)
 find_program(PATCH_PROGRAM patch REQUIRED)
 
 function(apply_patch treeDir patchFile direction resultVar)
@@ -34,10 +34,7 @@ if(NOT LEAVE_OUT)
 else()
     # Debian's files: the configured tree's copy with the series taken back, last first.
     set(debian "${WORK_DIR}/debian")
-    foreach(path IN LISTS touched)
-        get_filename_component(folder "${debian}/${path}" DIRECTORY)
-        file(COPY "${QUORVANE_JUCE_DIR}/${path}" DESTINATION "${folder}")
-    endforeach()
+    quorvane_copy_juce_patch_files("${QUORVANE_JUCE_DIR}" "${debian}")
     set(backwards "${patches}")
     list(REVERSE backwards)
     foreach(patchFile IN LISTS backwards)
